@@ -1,0 +1,84 @@
+// The operating-system adapter: threads, locks, semaphores, the clock, relative
+// timers, random numbers, the shared allocator and small string functions.
+//
+// Every MIRT_ time function and every relative timer reads one clock. In real mode
+// it follows the system; in manual mode (qor_os_adapter/testing.h) it moves only
+// when a test advances it, and due timer callbacks run on the timer thread before
+// the advance returns.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- threads ---------------------------------------------------------------
+typedef uintptr_t MIRT_THREAD_HANDLE;
+typedef void* (*MIRT_THREAD_FUNC)(void* arg);
+
+// Starts a joinable thread running func(arg). 0 on success.
+int MIRT_PthreadCreate(MIRT_THREAD_HANDLE* handle, const void* attr, MIRT_THREAD_FUNC func, void* arg);
+// Waits for the thread; the routine's result goes to *result when it is not null.
+int MIRT_PthreadJoin(MIRT_THREAD_HANDLE handle, void** result);
+// Names the calling thread (cut to the 15 characters the kernel keeps).
+void MIRT_PthreadSetName(const char* name);
+void MIRT_SleepMs(uint32_t ms);
+
+// ---- mutexes and semaphores --------------------------------------------------
+// A mutex lives in a caller-allocated, zero-filled block of this size.
+#define MIRT_MUTEX_BLOCK_SIZE 72
+int MIRT_MutexInitRecursive(void* block, int flags);
+int MIRT_MutexLock(void* block);
+int MIRT_MutexUnLock(void* block);
+int MIRT_MutexDestroy(void* block);
+
+// A counting semaphore in a caller-allocated block.
+#define MIRT_SEM_BLOCK_SIZE 64
+typedef struct {
+  alignas(8) unsigned char opaque[MIRT_SEM_BLOCK_SIZE];
+} MIRT_SEM;
+int MIRT_SemInit(MIRT_SEM* sem, int shared, unsigned int value);
+int MIRT_SemWait(MIRT_SEM* sem);
+int MIRT_SemPost(MIRT_SEM* sem);
+int MIRT_SemDestroy(MIRT_SEM* sem);
+
+// ---- time ----------------------------------------------------------------------
+uint64_t MIRT_GetSystemTime();     // wall clock, milliseconds since 1970
+uint32_t MIRT_GetSysTimeSec();     // wall clock, seconds since 1970
+uint64_t MIRT_GetSysRunTimeEx();   // monotonic milliseconds since an arbitrary start
+
+typedef struct {
+  int tm_sec, tm_min, tm_hour, tm_mday, tm_mon, tm_year, tm_wday, tm_yday, tm_isdst;
+  int tm_msec;
+} MIRT_TM;
+// Local calendar time of the clock (year - 1900, month - 1, as struct tm).
+int MIRT_GetTime(MIRT_TM* out);
+
+// ---- relative timers -------------------------------------------------------------
+// Kind 0 fires at every period until stopped or restarted; kind 1 fires once per start.
+#define MIRT_TIMER_PERIODIC 0
+#define MIRT_TIMER_ONCE 1
+typedef void (*MIRT_TIMER_CALLBACK)(uint32_t param);
+
+// A handle, or 0 on failure. The callback runs on the timer thread.
+uint32_t MIRT_CreateRelTimerM(MIRT_TIMER_CALLBACK callback, int kind, const char* name);
+// (Re)starts the timer: it fires `ms` from now with `param`. 0 on success.
+int MIRT_StartRelTimer(uint32_t handle, uint32_t ms, uint32_t param);
+// Stops the timer; once it returns no further callback of this timer starts,
+// and a callback running on another thread has finished.
+int MIRT_StopRelTimer_Safe(uint32_t handle);
+int MIRT_FreeRelTimer(uint32_t handle);
+
+// ---- random numbers ----------------------------------------------------------------
+uint32_t MIRT_Random();
+
+// ---- the shared allocator ----------------------------------------------------------
+// Buffers handed from one library to another (HTTP bodies, engine arrays) come
+// from here and go back here, whoever frees them.
+void* MIRT_MemMallocS(size_t size);
+void MIRT_MemFreeD(void* p, int line, const char* file);
+void MIRT_MemFreeSetNullD(void** pp, int line, const char* file);
+
+// ---- strings -----------------------------------------------------------------------
+int MIRT_StrCmp(const char* a, const char* b);
+int MIRT_StriCmp(const char* a, const char* b);   // ASCII case-insensitive
+size_t MIRT_StrLen(const char* s);                 // 0 for null
+const char* MIRT_StrStr(const char* haystack, const char* needle);

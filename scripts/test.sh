@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds and runs every test suite: a plain build, then AddressSanitizer with
+# UndefinedBehaviorSanitizer, then the thread suites under ThreadSanitizer, and
+# finally the record headers once more for a 32-bit target so that the layout
+# checks of the pointer-carrying records run. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/deps.sh
+
+jobs=$(nproc)
+run_suite() {
+  local dir=$1 sanitize=$2 label=${3:-}
+  echo "== build ${dir} (sanitize=${sanitize})"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE="$sanitize" \
+        -DZEL_BUILD_BENCH=$([ "$sanitize" = none ] && echo ON || echo OFF) >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== ctest ${dir}"
+  local args=(--test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300)
+  if [ -n "$label" ]; then args+=(-L "$label"); fi
+  ctest "${args[@]}"
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+run_suite build none
+run_suite build-asan address
+run_suite build-tsan thread threads
+
+echo "== 32-bit record layouts"
+bash scripts/layout32.sh
+
+echo "all test runs passed"
