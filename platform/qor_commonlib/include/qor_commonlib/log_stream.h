@@ -56,6 +56,9 @@ class LogStream {
   // Names the log file and its limits (size in KiB per file, files kept) and the
   // highest level that is written.
   static void UpdateLogConfig(const char* module, const char* logFile, int maxSizeKb, int fileCount, int level);
+  // Writes the buffered lines to the file now (they go out on their own on every
+  // error line, about once a second and at process exit).
+  static void Flush();
 
   struct Impl;
 

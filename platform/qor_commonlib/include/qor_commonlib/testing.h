@@ -1,0 +1,65 @@
+// Test controls of qor_commonlib: a log capture, a forced log level and the
+// failure hooks of the cipher calls.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace commonlib_testing {
+
+// Collects every line written while it lives, exactly as the file would get it
+// (sensitive words already masked, no trailing newline). Lines from any thread.
+// Several captures may live at once; each sees every line.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<std::string> lines() const;
+  bool contains(std::string_view text) const;   // some line holds `text`
+  size_t count(std::string_view text) const;    // lines that hold `text`
+  void clear();
+
+  void append(std::string_view line);  // called by the logging path
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// The highest level written, overriding UpdateLogConfig until reset.
+void ForceLogLevel(int level);
+void ResetLogLevel();
+
+// Forces a level for its lifetime and restores the previous state after.
+class ScopedLogLevel {
+ public:
+  explicit ScopedLogLevel(int level);
+  ~ScopedLogLevel();
+  ScopedLogLevel(const ScopedLogLevel&) = delete;
+  ScopedLogLevel& operator=(const ScopedLogLevel&) = delete;
+
+ private:
+  bool hadForced_;
+  int previous_;
+};
+
+// Writes the buffered lines of the log file now.
+void FlushLog();
+
+// QOR_CRYPT_GetblockSize returns `size` (0 included) until reset.
+void ForceCipherBlockSize(int size);
+void ResetCipherBlockSize();
+// The next `times` calls of QOR_CPYPT_RealRandom fail (-1: every call until reset);
+// a failing call leaves the buffer zero-filled.
+void FailRealRandom(int times);
+void ResetRealRandom();
+// Both of the above back to normal.
+void ResetCryptHooks();
+
+}  // namespace commonlib_testing
