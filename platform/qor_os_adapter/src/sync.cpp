@@ -6,17 +6,22 @@
 
 #include "qor_os_adapter/mirt.h"
 
-static_assert(sizeof(pthread_mutex_t) <= MIRT_MUTEX_BLOCK_SIZE, "the mutex must fit the caller's block");
+// The block may sit anywhere in a caller's record, so the mutex goes at its
+// first suitably aligned address; it must fit from there in every case.
+static_assert(sizeof(pthread_mutex_t) + alignof(pthread_mutex_t) - 1 <= MIRT_MUTEX_BLOCK_SIZE,
+              "the mutex must fit the caller's block at any alignment");
 static_assert(sizeof(sem_t) <= MIRT_SEM_BLOCK_SIZE, "the semaphore must fit the caller's block");
 static_assert(alignof(sem_t) <= alignof(MIRT_SEM), "MIRT_SEM must be aligned for sem_t");
 
 namespace {
 
-// A mutex cannot be moved, so it lives in the caller's block itself, which must
-// therefore be aligned for it.
+// A mutex cannot be moved, so it lives in the caller's block itself. The block
+// must therefore stay where it was initialised until it is destroyed.
 pthread_mutex_t* MutexIn(void* block) {
-  if (block == nullptr || reinterpret_cast<uintptr_t>(block) % alignof(pthread_mutex_t) != 0) return nullptr;
-  return static_cast<pthread_mutex_t*>(block);
+  if (block == nullptr) return nullptr;
+  constexpr uintptr_t kAlign = alignof(pthread_mutex_t);
+  const uintptr_t aligned = (reinterpret_cast<uintptr_t>(block) + kAlign - 1) & ~(kAlign - 1);
+  return reinterpret_cast<pthread_mutex_t*>(aligned);
 }
 
 sem_t* SemIn(MIRT_SEM* sem) { return sem == nullptr ? nullptr : reinterpret_cast<sem_t*>(sem->opaque); }
