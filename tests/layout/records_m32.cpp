@@ -1,3 +1,4 @@
 // Compiled by scripts/layout32.sh with -m32 only (it is not a test executable):
 // every header that declares a record crossing to a platform peer is included
 // here so that its static_asserts run for the 32-bit layout as well.
+#include "qor_track/qor_track.h"

@@ -1,0 +1,43 @@
+// The utility module's services for the login module: word filters for the
+// log, the configuration database and the device GUID.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "zel_utils/config_cache.h"
+
+namespace commonutil {
+
+// What kind of value a text is, so the filter masks it the right way.
+enum FILTER_WORD_TYPE {
+  FILTER_WORD_TYPE_GENERAL = 0,    // ids, nonces, signatures, tokens, certificate paths
+  FILTER_WORD_TYPE_ACCOUNT = 1,    // account names
+  FILTER_WORD_TYPE_USER_NAME = 2,  // user and display names
+  FILTER_WORD_TYPE_IP = 3          // local and registering addresses
+};
+
+class CommonUtilPrivateManager {
+ public:
+  // The text masked for the log; deterministic, "" stays "". An unknown type
+  // masks as FILTER_WORD_TYPE_GENERAL.
+  static std::string FilterWord(const std::string& text, FILTER_WORD_TYPE type);
+
+  // Reads the entry under `key` into `out` (key and strvalue). 0 on success, with
+  // *count (when given) set to 1; otherwise a CONFIG_CACHE_* code, logged, and
+  // `out` and *count unchanged.
+  static int QueryConfigCacheByKey(const std::string& key, ZelConfigCache& out, int* count = nullptr);
+  // Stores the entry, replacing one under the same key. 0 on success.
+  static int SingleAddConfigCache(const ZelConfigCache& entry);
+  // SingleAddConfigCache of (key, value); false when the database refused it.
+  static bool addConfigInfo(const std::string& key, const std::string& value);
+  // Names the database file; the next operation opens it (creating the table).
+  static void SetConfigDbPath(const std::string& path);
+
+  // Writes the device GUID text (36 characters, stable per device) with its zero
+  // into out. 0 on success; non-zero, with out[0] = 0 when size > 0, when out is
+  // null or too small.
+  static int GetDeviceGuid(char* out, uint32_t size);
+};
+
+}  // namespace commonutil
