@@ -14,7 +14,7 @@
 typedef uintptr_t MIRT_THREAD_HANDLE;
 typedef void* (*MIRT_THREAD_FUNC)(void* arg);
 
-// Starts a joinable thread running func(arg). 0 on success.
+// Starts a joinable thread running func(arg); attr is not used. 0 on success.
 int MIRT_PthreadCreate(MIRT_THREAD_HANDLE* handle, const void* attr, MIRT_THREAD_FUNC func, void* arg);
 // Waits for the thread; the routine's result goes to *result when it is not null.
 int MIRT_PthreadJoin(MIRT_THREAD_HANDLE handle, void** result);
@@ -23,7 +23,9 @@ void MIRT_PthreadSetName(const char* name);
 void MIRT_SleepMs(uint32_t ms);
 
 // ---- mutexes and semaphores --------------------------------------------------
-// A mutex lives in a caller-allocated, zero-filled block of this size.
+// A mutex lives in a caller-allocated, zero-filled block of this size, at any
+// alignment. A mutex cannot move: the block stays put from init to destroy.
+// The mutex is recursive: its owner may lock it again and unlocks as often.
 #define MIRT_MUTEX_BLOCK_SIZE 72
 int MIRT_MutexInitRecursive(void* block, int flags);
 int MIRT_MutexLock(void* block);
@@ -49,7 +51,8 @@ typedef struct {
   int tm_sec, tm_min, tm_hour, tm_mday, tm_mon, tm_year, tm_wday, tm_yday, tm_isdst;
   int tm_msec;
 } MIRT_TM;
-// Local calendar time of the clock (year - 1900, month - 1, as struct tm).
+// Local calendar time of the clock (year - 1900, month - 1, as struct tm) with
+// its milliseconds. 0 on success, non-zero for a null record.
 int MIRT_GetTime(MIRT_TM* out);
 
 // ---- relative timers -------------------------------------------------------------
@@ -58,27 +61,37 @@ int MIRT_GetTime(MIRT_TM* out);
 #define MIRT_TIMER_ONCE 1
 typedef void (*MIRT_TIMER_CALLBACK)(uint32_t param);
 
-// A handle, or 0 on failure. The callback runs on the timer thread.
+// A handle, or 0 on failure (null callback, unknown kind). The callback runs on
+// the timer thread; an exception escaping it is caught there.
 uint32_t MIRT_CreateRelTimerM(MIRT_TIMER_CALLBACK callback, int kind, const char* name);
-// (Re)starts the timer: it fires `ms` from now with `param`. 0 on success.
+// (Re)starts the timer: it fires `ms` from now with `param`, and a periodic one
+// every `ms` after that (a period of 0 counts as 1 ms). 0 on success, non-zero
+// for an unknown handle.
 int MIRT_StartRelTimer(uint32_t handle, uint32_t ms, uint32_t param);
 // Stops the timer; once it returns no further callback of this timer starts,
-// and a callback running on another thread has finished.
+// and a callback running on another thread has finished. Called from inside a
+// timer callback it does not wait (so it cannot deadlock). Stopping a stopped
+// timer is harmless; non-zero for an unknown handle.
 int MIRT_StopRelTimer_Safe(uint32_t handle);
+// Stops the timer as MIRT_StopRelTimer_Safe does and releases the handle; a
+// callback may free its own timer.
 int MIRT_FreeRelTimer(uint32_t handle);
 
 // ---- random numbers ----------------------------------------------------------------
+// Uniform 32-bit numbers (scriptable through qor_os_adapter/testing.h).
 uint32_t MIRT_Random();
 
 // ---- the shared allocator ----------------------------------------------------------
 // Buffers handed from one library to another (HTTP bodies, engine arrays) come
 // from here and go back here, whoever frees them.
+// Null only on failure (a zero size still yields a block); releasing null is a no-op.
 void* MIRT_MemMallocS(size_t size);
 void MIRT_MemFreeD(void* p, int line, const char* file);
 void MIRT_MemFreeSetNullD(void** pp, int line, const char* file);
 
 // ---- strings -----------------------------------------------------------------------
+// A null text compares equal to null and below every other text.
 int MIRT_StrCmp(const char* a, const char* b);
 int MIRT_StriCmp(const char* a, const char* b);   // ASCII case-insensitive
 size_t MIRT_StrLen(const char* s);                 // 0 for null
-const char* MIRT_StrStr(const char* haystack, const char* needle);
+const char* MIRT_StrStr(const char* haystack, const char* needle);  // null for a null argument

@@ -16,8 +16,9 @@
 // (then the first dstSize bytes are still filled).
 int memset_s(void* dst, size_t dstSize, int c, size_t n);
 
-// Copies n bytes from src; fails (and zero-fills dst) when n > dstSize or a pointer
-// is null, or when the ranges overlap.
+// Copies n bytes from src; fails (and zero-fills dst) when n > dstSize or src is
+// null. Overlapping ranges fail too, leaving both untouched. n == 0 copies nothing.
+// Returns 0, or non-zero on failure.
 int memcpy_s(void* dst, size_t dstSize, const void* src, size_t n);
 
 // Copies src with its terminating zero. When src (with its zero) does not fit in
@@ -25,10 +26,11 @@ int memcpy_s(void* dst, size_t dstSize, const void* src, size_t n);
 int strcpy_s(char* dst, size_t dstSize, const char* src);
 
 // Formats into dst; returns the number of characters written, or -1 when the
-// output does not fit (dst then holds "") or an argument is invalid.
+// output does not fit (dst is then wiped, so it holds "") or an argument is invalid.
 int sprintf_s(char* dst, size_t dstSize, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // As sscanf; returns the number of fields converted, or -1 on a null argument.
-// Only the conversions that take no buffer size (%d, %u, %x, %lld, ...) are used.
+// Only the conversions that take no buffer size (%d, %u, %x, %lld, ...) are
+// supported: a format with %s, %c or %[ is refused with -1.
 int sscanf_s(const char* src, const char* format, ...);
