@@ -41,7 +41,7 @@ std::string_view QualifiedFunctionName(std::string_view pretty) {
         break;
       } else if (c == '[') {
         break;  // " [with T = int]" after a name without parameters
-      } else if (OperatorAt(pretty, i)) {
+      } else if (c == 'o' && OperatorAt(pretty, i)) {
         i += 8;
         if (pretty.compare(i, 2, "()") == 0) {
           i += 2;

@@ -7,6 +7,7 @@
 // until no word remains when such a word is registered; every pass removes at
 // least one other character, so it ends.
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -23,9 +24,31 @@ constexpr std::string_view kMask = "***";
 // and hides nothing worth hiding; such "words" are not registered.
 constexpr size_t kMinWordLength = 2;
 
+// Every word has at least two bytes, so a line position can only start a word
+// when its first two bytes are the start of one: a bitmap of those pairs lets one
+// pass over the line skip nearly every position, however many words there are.
+class PairFilter {
+ public:
+  void Add(const std::string& word) {
+    unsigned pair = Pair(word.data());
+    bits_[pair >> 6] |= uint64_t{1} << (pair & 63);
+  }
+  bool MayStart(const char* at) const {
+    unsigned pair = Pair(at);
+    return (bits_[pair >> 6] >> (pair & 63)) & 1;
+  }
+
+ private:
+  static unsigned Pair(const char* at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(at[0])) << 8 | static_cast<unsigned char>(at[1]);
+  }
+  uint64_t bits_[65536 / 64] = {};
+};
+
 struct WordTable {
   std::shared_mutex mutex;
   std::vector<std::string> words;
+  PairFilter pairs;
   bool anyWordHoldsMask = false;
   std::atomic<size_t> count{0};
 };
@@ -36,34 +59,30 @@ WordTable& Table() {
 }
 
 // One pass; true when something was masked.
-bool MaskOnce(std::string& line, const std::vector<std::string>& words) {
+bool MaskOnce(std::string& line, const WordTable& table) {
   std::vector<unsigned char> marks;
-  for (const std::string& word : words) {
-    if (word.size() > line.size()) continue;
-    const char* begin = line.data();
-    const char* cursor = begin;
-    size_t remaining = line.size();
-    while (remaining >= word.size()) {
-      const void* hit = memmem(cursor, remaining, word.data(), word.size());
-      if (hit == nullptr) break;
-      size_t at = static_cast<size_t>(static_cast<const char*>(hit) - begin);
-      if (marks.empty()) marks.assign(line.size(), 0);
-      memset(marks.data() + at, 1, word.size());
-      cursor = begin + at + 1;
-      remaining = line.size() - at - 1;
+  const char* text = line.data();
+  const size_t size = line.size();
+  for (size_t i = 0; i + 1 < size; ++i) {
+    if (!table.pairs.MayStart(text + i)) continue;
+    for (const std::string& word : table.words) {
+      if (word.size() > size - i || word[0] != text[i] || word[1] != text[i + 1]) continue;
+      if (memcmp(text + i, word.data(), word.size()) != 0) continue;
+      if (marks.empty()) marks.assign(size, 0);
+      memset(marks.data() + i, 1, word.size());
     }
   }
   if (marks.empty()) return false;
   std::string masked;
-  masked.reserve(line.size());
+  masked.reserve(size);
   size_t i = 0;
-  while (i < line.size()) {
+  while (i < size) {
     if (marks[i] == 0) {
       size_t start = i;
-      while (i < line.size() && marks[i] == 0) ++i;
+      while (i < size && marks[i] == 0) ++i;
       masked.append(line, start, i - start);
     } else {
-      while (i < line.size() && marks[i] != 0) ++i;
+      while (i < size && marks[i] != 0) ++i;
       masked += kMask;
     }
   }
@@ -77,8 +96,8 @@ void MaskSensitiveWords(std::string& line) {
   WordTable& table = Table();
   if (table.count.load(std::memory_order_acquire) == 0) return;
   std::shared_lock<std::shared_mutex> lock(table.mutex);
-  bool masked = MaskOnce(line, table.words);
-  while (masked && table.anyWordHoldsMask) masked = MaskOnce(line, table.words);
+  bool masked = MaskOnce(line, table);
+  while (masked && table.anyWordHoldsMask) masked = MaskOnce(line, table);
 }
 
 }  // namespace qor_commonlib_detail
@@ -94,6 +113,7 @@ void LogStream::AddSensitiveWord(const std::string& word, int /*rule*/) {
   }
   try {
     table.words.push_back(word);
+    table.pairs.Add(word);
   } catch (...) {
     return;  // out of memory: nothing registered, nothing thrown to the caller
   }

@@ -3,6 +3,13 @@
 // GetLogStream returns a stream that collects one line; the line is written when
 // the stream is destroyed. Lines pass the sensitive-word mask before they reach
 // any sink, so a word registered with AddSensitiveWord is never written.
+//
+// A line reads
+//   2024-05-01 10:00:00.123 [INFO] [4711] [native_sdk] [loginlogic::LoginManager::logoutProc] [loginlogic_manager.cpp:88] text
+// (local time, level, kernel thread id, module, qualified function, file base
+// name and line). Every module writes to the one file that UpdateLogConfig names;
+// before that, lines go only to the capture sinks of tests (testing.h). A line
+// above the level costs one atomic load and no allocation.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +26,8 @@
 class LogStream {
  public:
   // `function` may be a plain or a compiler "pretty" name; the line shows the
-  // qualified name only ("loginlogic::LoginManager::logoutProc").
+  // qualified name only ("loginlogic::LoginManager::logoutProc"). `checkLevel` is
+  // accepted for the callers' sake and does not change what is written.
   static LogStream GetLogStream(const char* module, int level, int checkLevel, const char* sourcePath,
                                 const char* function, int line);
 
@@ -47,14 +55,32 @@ class LogStream {
   template <class Alloc, std::enable_if_t<!std::is_same_v<Alloc, std::allocator<char>>, int> = 0>
   LogStream& operator<<(const std::basic_string<char, std::char_traits<char>, Alloc>&) = delete;
 
-  // Masks `word` in every later line (rule: the kind of value, as for FilterWord).
-  // Empty words are ignored.
+  // Masks `word` in every later line, wherever it occurs (header included): each
+  // run of bytes covered by registered words becomes "***", whatever the rule (the
+  // kind of value, as for FilterWord). Words are kept for the life of the process.
+  // Empty and one-character words, and words made only of '*', are ignored.
   static void AddSensitiveWord(const std::string& word, int rule);
-  // The text with the personal data of the given rule masked (8 tokens, 2 user
-  // names, 1 ids, 3 local addresses, 5 SIP numbers, 10 outside accounts, ...).
+  // The text with the personal data of the given rule masked; the result has the
+  // text's length unless said otherwise, and an empty text stays empty:
+  //   0 app ids, signatures, enterprise names; 8 tokens; unknown rules:
+  //       below 8 characters all '*'; else length/8 characters (at most 3) kept at
+  //       each end ("ab************op" for 16 characters).
+  //   1 ids, 5 SIP private ids and numbers, 10 SIP, paid and outside accounts,
+  //   11 phone numbers: up to 4 characters all '*'; else length/4 (at most 3) kept
+  //       at each end ("us*******45").
+  //   2 user names: up to 2 characters all '*'; else length/4 (at most 1) at each end.
+  //   3 local addresses, 6 and 7 proxy addresses: IPv4 keeps its first and last
+  //       number ("192.*.*.23"), IPv6 its first and last group ("2001:*:4"); other
+  //       texts as rule 1.
+  //   4 paths: "***" and the last separator with the file name ("***/ca.pem").
+  //  13 e-mail: the first character, '*' up to the '@', then the domain.
+  //  14 URLs: scheme and host kept (host as rule 3 when nothing follows it); all
+  //       after the first '/', '?' or '#' of path and query becomes "***".
   static std::string FilterWord(const std::string& text, int rule);
-  // Names the log file and its limits (size in KiB per file, files kept) and the
-  // highest level that is written.
+  // Names the log file and its limits (size in KiB per file, files kept: name,
+  // name.1 (the newest full one), ...) and the highest level that is written.
+  // A folder receives "<module>.log"; missing parent folders are created; an
+  // empty name closes the file; sizes and counts <= 0 mean 5120 KiB and 7 files.
   static void UpdateLogConfig(const char* module, const char* logFile, int maxSizeKb, int fileCount, int level);
   // Writes the buffered lines to the file now (they go out on their own on every
   // error line, about once a second and at process exit).
