@@ -530,26 +530,25 @@ class StatusReadingGlobal : public GlobalCallback {
  public:
   explicit StatusReadingGlobal(LoginCallbackManager& manager) : manager_(manager) {}
   void onLoginStatusInfoChange(const LoginStatusInfo&) override {
-    auto reader = std::async(std::launch::async, [this] { return manager_.getLoginStatusInfo().uuid; });
-    readerFinished = reader.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    if (readerFinished) seen = reader.get();
-    seenOnCallingThread = manager_.getLoginStatusInfo().uuid;
+    // The future lives outside the callback: were the lock held, the reader
+    // could finish only after this callback has returned.
+    reader = std::async(std::launch::async, [this] { return manager_.getLoginStatusInfo().uuid; });
+    readerFinishedInCallback = reader.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
   }
-  bool readerFinished = false;
-  std::string seen;
-  std::string seenOnCallingThread;
+  std::future<std::string> reader;
+  bool readerFinishedInCallback = false;
 
  private:
   LoginCallbackManager& manager_;
 };
 
 TEST_F(CallbackManagerTest, StatusLockIsNotHeldWhileTheHostCallbackRuns) {
-  StatusReadingGlobal reader(manager);
-  manager.setGlobalCallback(&reader);
+  StatusReadingGlobal host(manager);
+  manager.setGlobalCallback(&host);
   manager.onLoginStatusInfoChange(loggedIn("u-9"));
-  EXPECT_TRUE(reader.readerFinished);
-  EXPECT_EQ(reader.seen, "u-9");
-  EXPECT_EQ(reader.seenOnCallingThread, "u-9");
+  EXPECT_TRUE(host.readerFinishedInCallback);
+  ASSERT_TRUE(host.reader.valid());
+  EXPECT_EQ(host.reader.get(), "u-9");
 }
 
 TEST_F(CallbackManagerTest, StatusLogListsTheSnapshotWithoutAnySecretInClear) {
