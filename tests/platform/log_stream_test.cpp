@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -282,4 +283,21 @@ TEST(LogFile, RotationKeepsFileCountFilesOfAtMostTheSizeLimit) {
   std::string previous = ReadFile(dir.path() / "r.log.1");
   EXPECT_NE(previous.find("line 9"), std::string::npos);
   EXPECT_EQ(ReadFile(dir.path() / "r.log.2").find("line 99 "), std::string::npos);
+}
+
+TEST(LogFile, BufferedLinesReachTheFileAtProcessExit) {
+  TempDir dir;
+  auto file = dir.path() / "exit.log";
+  // The death-test child runs this body again in a fresh process: it must keep
+  // the parent's path, hence no overwrite.
+  setenv("COMMONLIB_EXIT_LOG", file.c_str(), 0);
+  EXPECT_EXIT(
+      {
+        LogStream::UpdateLogConfig("native_sdk", getenv("COMMONLIB_EXIT_LOG"), 5120, 7, LOG_LEVEL_INFO);
+        QOR_LOG("native_sdk", LOG_LEVEL_INFO) << "last words";
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(ReadFile(file).find("] last words\n"), std::string::npos);
+  unsetenv("COMMONLIB_EXIT_LOG");
 }
