@@ -227,6 +227,7 @@ class LOGINLOGIC_API AuthorizeInfo {
   bindWeChatMessage bindWeChatInfo;
   BindAnonymous bindAnonymous;
   BindSSOAuthInfo bindSSOAuthInfo;
+  SkipNonceInfo skipNonceInfo;
   NetworkModeParam networkMode;
   std::string reservedText1;  // origin-server text
   std::string reservedText2;  // sink-server text

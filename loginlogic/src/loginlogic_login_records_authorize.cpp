@@ -32,6 +32,7 @@ AuthorizeInfo& AuthorizeInfo::operator=(const AuthorizeInfo& other) {
   bindWeChatInfo = other.bindWeChatInfo;
   bindAnonymous = other.bindAnonymous;
   bindSSOAuthInfo = other.bindSSOAuthInfo;
+  skipNonceInfo = other.skipNonceInfo;
   // Under NetworkModeParam's own rule: the two numbers, not the address.
   networkMode = other.networkMode;
   reservedText1 = other.reservedText1;
@@ -68,6 +69,7 @@ void AuthorizeInfo::reset() noexcept {
   bindWeChatInfo = bindWeChatMessage();
   bindAnonymous = BindAnonymous();
   bindSSOAuthInfo = BindSSOAuthInfo();
+  skipNonceInfo = SkipNonceInfo();
   networkMode = NetworkModeParam();
   SecureWipe(reservedText1);
   SecureWipe(reservedText2);
