@@ -1,5 +1,6 @@
 // The log line: header, value formatting, level gate, sensitive words and the file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -300,4 +301,25 @@ TEST(LogFile, BufferedLinesReachTheFileAtProcessExit) {
       ::testing::ExitedWithCode(0), "");
   EXPECT_NE(ReadFile(file).find("] last words\n"), std::string::npos);
   unsetenv("COMMONLIB_EXIT_LOG");
+}
+
+TEST(LogFile, AForkedChildNeverWritesTheParentsLinesAgain) {
+  TempDir dir;
+  auto file = dir.path() / "fork.log";
+  LogStream::UpdateLogConfig("native_sdk", file.c_str(), 5120, 7, LOG_LEVEL_INFO);
+  QOR_LOG("native_sdk", LOG_LEVEL_INFO) << "parent line";  // still buffered
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    QOR_LOG("native_sdk", LOG_LEVEL_INFO) << "child line";
+    std::exit(0);  // runs the exit flush of the child's copy of the buffer
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  LogStream::Flush();
+  std::string content = ReadFile(file);
+  size_t first = content.find("parent line");
+  ASSERT_NE(first, std::string::npos) << content;
+  EXPECT_EQ(content.find("parent line", first + 1), std::string::npos) << content;
+  EXPECT_NE(content.find("child line"), std::string::npos) << content;
 }

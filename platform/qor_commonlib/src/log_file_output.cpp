@@ -6,6 +6,7 @@
 // All state here is created once and never destroyed: workers may still log
 // while static destructors run at exit, and must find a live mutex.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +117,21 @@ void FlusherLoop() {
   }
 }
 
+// A forked child must neither inherit a mutex held by another thread nor write
+// the parent's buffered lines a second time: the buffer is written out before the
+// fork, and the child (which has no flusher thread) writes every line at once.
+void BeforeFork() {
+  FileOutput& out = Output();
+  out.mutex.lock();
+  FlushLocked(out);
+}
+void AfterForkInParent() { Output().mutex.unlock(); }
+void AfterForkInChild() {
+  FileOutput& out = Output();
+  out.writeThrough = true;
+  out.mutex.unlock();
+}
+
 void FlushAtExit() {
   FileOutput& out = Output();
   std::lock_guard<std::mutex> lock(out.mutex);
@@ -224,6 +240,7 @@ void ConfigureFileOutput(const char* module, const char* logFile, int maxSizeKb,
     if (out.fd >= 0 && !out.flusherStarted) {
       out.flusherStarted = true;
       std::atexit(&FlushAtExit);
+      pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild);
       std::thread(&FlusherLoop).detach();
     }
   }
