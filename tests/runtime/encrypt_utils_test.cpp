@@ -52,7 +52,9 @@ TEST_F(EncryptUtilsTest, ProtectedTextRoundTrips) {
   for (const std::string& secret : secrets) {
     std::string protectedText = crypto_->EncryptToString(secret);
     ASSERT_FALSE(protectedText.empty()) << secret.size();
-    EXPECT_EQ(protectedText.find(secret), std::string::npos);
+    if (secret.size() >= 8) {  // a short one may turn up among random Base64 characters
+      EXPECT_EQ(protectedText.find(secret), std::string::npos);
+    }
     EXPECT_EQ(static_cast<int>(protectedText.size()) + 1,
               crypto_->GetEncodedLength(static_cast<int>(secret.size())));  // PKCS#7 fills the bound exactly
 
