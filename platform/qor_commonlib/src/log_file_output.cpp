@@ -4,7 +4,9 @@
 // name.1 the most recent full one.
 //
 // All state here is created once and never destroyed: workers may still log
-// while static destructors run at exit, and must find a live mutex.
+// while static destructors run at exit, and must find a live mutex. The flusher
+// thread, whose code belongs to this library, is stopped and joined by a static
+// destructor, which runs both at exit and when the library is unloaded.
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "log_internal.h"
@@ -42,6 +45,8 @@ struct FileOutput {
   size_t used = 0;
   bool writeThrough = false;  // after the exit flush every line goes out at once
   bool flusherStarted = false;
+  bool flusherStop = false;
+  std::thread flusher;
   std::atomic<bool> active{false};
 };
 
@@ -111,7 +116,7 @@ void AppendLocked(FileOutput& out, const char* data, size_t size) {
 void FlusherLoop() {
   FileOutput& out = Output();
   std::unique_lock<std::mutex> lock(out.mutex);
-  for (;;) {
+  while (!out.flusherStop) {
     out.wake.wait_for(lock, kFlushPeriod);
     FlushLocked(out);
   }
@@ -129,16 +134,29 @@ void AfterForkInParent() { Output().mutex.unlock(); }
 void AfterForkInChild() {
   FileOutput& out = Output();
   out.writeThrough = true;
+  // The flusher did not come along; its handle names no thread here and must
+  // never be joined or detached, so it is reset in place without its destructor.
+  new (&out.flusher) std::thread();
   out.mutex.unlock();
 }
 
-void FlushAtExit() {
-  FileOutput& out = Output();
-  std::lock_guard<std::mutex> lock(out.mutex);
-  FlushLocked(out);
-  out.writeThrough = true;
-}
-
+// From here on every line goes out at once: nothing is left in the buffer when
+// the process ends or the library goes away.
+struct FlusherStopper {
+  ~FlusherStopper() {
+    FileOutput& out = Output();
+    std::thread flusher;
+    {
+      std::lock_guard<std::mutex> lock(out.mutex);
+      FlushLocked(out);
+      out.writeThrough = true;
+      out.flusherStop = true;
+      flusher.swap(out.flusher);
+    }
+    out.wake.notify_all();
+    if (flusher.joinable()) flusher.join();
+  }
+};
 // A configured path that is a folder receives "<module>.log" inside it.
 std::string ResolvePath(const char* module, const char* logFile) {
   std::error_code ec;
@@ -239,9 +257,9 @@ void ConfigureFileOutput(const char* module, const char* logFile, int maxSizeKb,
     out.active.store(out.fd >= 0, std::memory_order_release);
     if (out.fd >= 0 && !out.flusherStarted) {
       out.flusherStarted = true;
-      std::atexit(&FlushAtExit);
+      static FlusherStopper stopper;  // constructed now, destroyed at exit or unload
       pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild);
-      std::thread(&FlusherLoop).detach();
+      out.flusher = std::thread(&FlusherLoop);
     }
   }
   RefreshLevelGate();

@@ -4,7 +4,6 @@
 // A filtered line never allocates: GetLogStream returns a stream without state
 // and every << returns at once. A written line reuses a per-thread pooled buffer,
 // so the steady state costs no allocation either.
-#include <pthread.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,37 +25,35 @@ namespace {
 using qor_commonlib_detail::LevelEnabled;
 
 // ---- per-thread pool of line buffers ---------------------------------------
-// The pool head is plain thread-local data (no destructor, so it stays usable in
-// any late destructor); a pthread key frees the pooled buffers when the thread ends.
+// The pool itself is plain thread-local data, usable in any late destructor. A
+// thread-local owner frees the pooled buffers when the thread ends; lines written
+// after that (from later thread-local destructors) bypass the pool. A C++
+// thread-local destructor, unlike a pthread key destructor, keeps the library
+// loaded until the thread has run it.
 constexpr int kPoolMax = 4;
 constexpr size_t kKeepCapacity = 16 * 1024;
+
+enum PoolState : unsigned char { kPoolUnowned, kPoolOwned, kPoolGone };
 
 struct ImplPool {
   LogStream::Impl* head;
   int count;
-  bool keyed;
+  PoolState state;
 };
-thread_local ImplPool t_pool = {nullptr, 0, false};
+thread_local ImplPool t_pool = {nullptr, 0, kPoolUnowned};
 
-void FreePool(void* arg) {
-  auto* pool = static_cast<ImplPool*>(arg);
-  while (pool->head != nullptr) {
-    LogStream::Impl* next = pool->head->nextFree;
-    delete pool->head;
-    pool->head = next;
+struct PoolOwner {
+  ~PoolOwner() {
+    while (t_pool.head != nullptr) {
+      LogStream::Impl* next = t_pool.head->nextFree;
+      delete t_pool.head;
+      t_pool.head = next;
+    }
+    t_pool.count = 0;
+    t_pool.state = kPoolGone;
   }
-  pool->count = 0;
-  pool->keyed = false;
-}
-
-pthread_key_t PoolKey() {
-  static pthread_key_t key = [] {
-    pthread_key_t k;
-    pthread_key_create(&k, &FreePool);
-    return k;
-  }();
-  return key;
-}
+};
+thread_local PoolOwner t_poolOwner;
 
 LogStream::Impl* AcquireImpl() {
   ImplPool& pool = t_pool;
@@ -74,13 +71,13 @@ LogStream::Impl* AcquireImpl() {
 
 void ReleaseImpl(LogStream::Impl* impl) {
   ImplPool& pool = t_pool;
-  if (pool.count >= kPoolMax || impl->line.capacity() > kKeepCapacity) {
+  if (pool.state == kPoolGone || pool.count >= kPoolMax || impl->line.capacity() > kKeepCapacity) {
     delete impl;
     return;
   }
-  if (!pool.keyed) {
-    pool.keyed = true;
-    pthread_setspecific(PoolKey(), &pool);
+  if (pool.state == kPoolUnowned) {
+    static_cast<void>(&t_poolOwner);  // the first use constructs the owner and registers its destructor
+    pool.state = kPoolOwned;
   }
   impl->line.clear();
   impl->nextFree = pool.head;
