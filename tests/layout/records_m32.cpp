@@ -2,3 +2,4 @@
 // every header that declares a record crossing to a platform peer is included
 // here so that its static_asserts run for the 32-bit layout as well.
 #include "qor_track/qor_track.h"
+#include "qor_login/records.h"
