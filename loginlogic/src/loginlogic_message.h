@@ -138,6 +138,7 @@ class MsgMainThreadMgr {
   static MsgMainThreadMgr* getInst();
 
   // Appends the command and returns 0 at once (1 when it cannot be allocated).
+  // Once the worker has ended, the command is released without running.
   int PushAsyncCmd(const std::function<int()>& func);
   int PushAsyncCmd(std::function<int()>&& func);
   void PushAsyncCmd(const std::function<void()>& func);
@@ -176,6 +177,8 @@ class MsgMainThreadMgr {
   MsgMainThreadMgr& operator=(const MsgMainThreadMgr&) = delete;
 
  private:
+  using CommandList = std::list<std::shared_ptr<ThreadExecInterface>>;
+
   MsgMainThreadMgr() = default;
   ~MsgMainThreadMgr() = default;
 
@@ -186,15 +189,22 @@ class MsgMainThreadMgr {
   template <class Exec, class Func>
   bool PushNew(Func&& func);
   void ThreadFunc();
+  // The next command in posting order; waits while there is none.
+  std::shared_ptr<ThreadExecInterface> TakeNext(CommandList& spentNodes);
   void EndWorker();
   static void ThreadRunOnceFunc(std::function<int()> func);
 
   std::mutex mutex_;
-  std::list<std::shared_ptr<ThreadExecInterface>> queue_;
+  CommandList queue_;
   // Emptied list nodes kept for the next appends, so a post allocates only its command.
-  std::list<std::shared_ptr<ThreadExecInterface>> spareNodes_;
+  CommandList spareNodes_;
   std::condition_variable cond_;
-  bool ended_ = false;  // guarded by mutex_
+  bool ended_ = false;          // guarded by mutex_
+  bool workerWaiting_ = false;  // guarded by mutex_
+  // Commands taken off queue_ in one go and not yet run; the worker's own.
+  CommandList taken_;
+  // Commands posted and not yet taken for running: queue_ plus taken_.
+  std::atomic<size_t> pending_{0};
 };
 
 // The middle-ground worker's manager, one per process, never destroyed; its

@@ -54,6 +54,7 @@ void MsgMainThreadMgr::StopThread() { g_stopFlag.store(true); }
 void MsgMainThreadMgr::SetObserverForTest(void (*observer)(WorkerEvent)) { g_observer.store(observer); }
 
 bool MsgMainThreadMgr::PushCmd(std::shared_ptr<ThreadExecInterface>&& cmd, bool waitingCaller) {
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // A waiting caller is refused once the stop flag is set: nothing may answer
@@ -67,10 +68,15 @@ bool MsgMainThreadMgr::PushCmd(std::shared_ptr<ThreadExecInterface>&& cmd, bool 
     } else {
       queue_.push_back(std::move(cmd));
     }
+    pending_.fetch_add(1, std::memory_order_relaxed);
+    wake = workerWaiting_;
   }
-  // Outside the lock: the woken worker does not block on the mutex at once, and
-  // the order of appends is already fixed under the lock.
-  cond_.notify_all();
+  // Outside the lock, so the woken worker does not block on the mutex at once;
+  // the order of appends is already fixed under the lock. A busy worker needs no
+  // wake-up: it looks at the queue again before it waits.
+  if (wake) {
+    cond_.notify_all();
+  }
   return true;
 }
 
@@ -146,33 +152,44 @@ void MsgMainThreadMgr::ThreadRunOnceFunc(std::function<int()> func) {
   LOGIC_LOG_INFO << "=========================== end once, proc time = " << elapsed << " ms";
 }
 
+std::shared_ptr<ThreadExecInterface> MsgMainThreadMgr::TakeNext(CommandList& spentNodes) {
+  if (taken_.empty()) {
+    // One lock for everything posted so far: the posters and the worker meet on
+    // the mutex once per burst, not once per command.
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (spareNodes_.size() < kMaxSpareNodes) {
+        spareNodes_.splice(spareNodes_.end(), spentNodes);
+      }
+      while (queue_.empty()) {
+        if (auto observer = g_observer.load(std::memory_order_relaxed)) {
+          observer(WorkerEvent::kWaiting);
+        }
+        workerWaiting_ = true;
+        cond_.wait(lock);  // a spurious wake-up finds the queue empty and waits again
+        workerWaiting_ = false;
+      }
+      taken_.splice(taken_.end(), queue_);
+    }
+    spentNodes.clear();  // left over only when the pool was full; freed outside the lock
+  }
+  std::shared_ptr<ThreadExecInterface> cmd = std::move(taken_.front());
+  spentNodes.splice(spentNodes.end(), taken_, taken_.begin());
+  pending_.fetch_sub(1, std::memory_order_relaxed);
+  return cmd;
+}
+
 void MsgMainThreadMgr::ThreadFunc() {
   t_onMainWorker = true;
   MIRT_PthreadSetName("zel_login");
+  CommandList spentNodes;
   if (!g_stopFlag.load()) {
     for (;;) {
-      std::shared_ptr<ThreadExecInterface> cmd;
-      size_t stillQueued = 0;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (queue_.empty()) {
-          if (auto observer = g_observer.load(std::memory_order_relaxed)) {
-            observer(WorkerEvent::kWaiting);
-          }
-          cond_.wait(lock);  // a spurious wake-up finds the queue empty and waits again
-        }
-        cmd = std::move(queue_.front());
-        if (spareNodes_.size() < kMaxSpareNodes) {
-          spareNodes_.splice(spareNodes_.begin(), queue_, queue_.begin());
-        } else {
-          queue_.pop_front();
-        }
-        stillQueued = queue_.size();
-      }
+      std::shared_ptr<ThreadExecInterface> cmd = TakeNext(spentNodes);
       if (g_stopFlag.load()) {
         break;  // the taken command is dropped without running
       }
-      LOGIC_LOG_INFO << "----------------------------- queue size = " << stillQueued;
+      LOGIC_LOG_INFO << "----------------------------- queue size = " << pending_.load(std::memory_order_relaxed);
       const uint64_t begin = MIRT_GetSystemTime();
       detail::RunCatching(*cmd);
       Track_MsgDotCount(1);
@@ -188,11 +205,12 @@ void MsgMainThreadMgr::ThreadFunc() {
 }
 
 void MsgMainThreadMgr::EndWorker() {
-  std::list<std::shared_ptr<ThreadExecInterface>> left;
+  CommandList left;
+  left.swap(taken_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ended_ = true;
-    left.swap(queue_);
+    left.splice(left.end(), queue_);
   }
   // Destroyed outside the lock: a waiting caller of a dropped command is answered
   // with -2, and a destructor that posts again is simply refused.

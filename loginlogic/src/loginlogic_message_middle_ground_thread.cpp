@@ -81,7 +81,9 @@ void MsgMiddleGroundThreadMgr::ThreadFunc() {
     const uint64_t begin = MIRT_GetSystemTime();
     detail::RunCatching(*cmd);
     cmd.reset();
-    const uint64_t elapsed = MIRT_GetSystemTime() - begin;
+    // The wall clock may be set back while a request runs: that is no slow request.
+    const uint64_t end = MIRT_GetSystemTime();
+    const uint64_t elapsed = end > begin ? end - begin : 0;
     LOGIC_LOG_INFO << "=========================== proc time = " << static_cast<int32_t>(elapsed) << " ms";
     if (elapsed > kSlowCommandMs) {
       LOGIC_LOG_WARN << "begin time: " << static_cast<unsigned long long>(begin)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -158,38 +159,59 @@ TEST(MainWorkerStopDeathTest, StopWhileWaitingDropsTheNextCommandAndEnds) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A command that holds the worker until released.
+struct Hold {
+  std::mutex mutex;
+  std::condition_variable cond;
+  bool inside = false;
+  bool release = false;
+  bool finished = false;
+
+  static std::shared_ptr<Hold> Post() {
+    auto hold = std::make_shared<Hold>();
+    MsgMainThreadMgr::getInst()->PushAsyncCmd([hold] {
+      std::unique_lock<std::mutex> lock(hold->mutex);
+      hold->inside = true;
+      hold->cond.notify_all();
+      hold->cond.wait(lock, [&] { return hold->release; });
+      hold->finished = true;
+    });
+    return hold;
+  }
+  bool WaitInside() {
+    std::unique_lock<std::mutex> lock(mutex);
+    return cond.wait_for(lock, std::chrono::seconds(10), [&] { return inside; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+    cond.notify_all();
+  }
+  bool Finished() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return finished;
+  }
+};
+
 TEST(MainWorkerStopDeathTest, StopWhileACommandRunsLetsItFinishAndRunsNothingAfter) {
   EXPECT_EXIT(
       {
         MsgMainThreadMgr::SetObserverForTest(&Observe);
         MsgMainThreadMgr* worker = MsgMainThreadMgr::getInst();
-        struct Running {
-          std::mutex mutex;
-          std::condition_variable cond;
-          bool inside = false;
-          bool release = false;
-          bool finished = false;
-        };
-        auto running = std::make_shared<Running>();
-        worker->PushAsyncCmd([running] {
-          std::unique_lock<std::mutex> lock(running->mutex);
-          running->inside = true;
-          running->cond.notify_all();
-          running->cond.wait(lock, [&] { return running->release; });
-          running->finished = true;
-        });
-        {
-          std::unique_lock<std::mutex> lock(running->mutex);
-          REQUIRE(running->cond.wait_for(lock, std::chrono::seconds(10), [&] { return running->inside; }));
-        }
+        // The first hold keeps the worker away while the running command and the
+        // two behind it are queued together.
+        auto first = Hold::Post();
+        REQUIRE(first->WaitInside());
+        auto running = Hold::Post();
 
         // Queued behind the running command: a waiting caller and an asynchronous one.
         std::atomic<long> callerTid{0};
         bool syncRan = false;
-        int syncResult = 0;
+        std::promise<int> syncResult;
+        std::future<int> syncAnswer = syncResult.get_future();
         std::thread caller([&] {
           callerTid = static_cast<long>(syscall(SYS_gettid));
-          syncResult = SyncAnswer(&syncRan);
+          syncResult.set_value(SyncAnswer(&syncRan));
         });
         while (callerTid.load() == 0 || !ThreadIsSleeping(callerTid.load())) {
           std::this_thread::yield();  // asleep only once it waits on its answer
@@ -197,19 +219,16 @@ TEST(MainWorkerStopDeathTest, StopWhileACommandRunsLetsItFinishAndRunsNothingAft
         Probe queued;
         queued.Post();
 
+        first->Release();
+        REQUIRE(running->WaitInside());
         worker->StopThread();
-        {
-          std::lock_guard<std::mutex> lock(running->mutex);
-          running->release = true;
-        }
-        running->cond.notify_all();
+        running->Release();
         REQUIRE(WaitEnded());
+        // Answered at the end, not left waiting.
+        REQUIRE(syncAnswer.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
         caller.join();
-        {
-          std::lock_guard<std::mutex> lock(running->mutex);
-          REQUIRE(running->finished);
-        }
-        REQUIRE(syncResult == -2);  // answered at the end, not left waiting
+        REQUIRE(running->Finished());
+        REQUIRE(syncAnswer.get() == -2);
         REQUIRE(!syncRan);
         REQUIRE(queued.Released());
         REQUIRE(!queued.Ran());

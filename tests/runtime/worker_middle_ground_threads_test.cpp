@@ -115,36 +115,50 @@ TEST(MiddleGroundWorkerTest, WarnsOnlyAboutCommandsSlowerThan3000Ms) {
   commonlib_testing::ScopedLogLevel level(LOG_LEVEL_INFO);
   constexpr uint64_t kStart = 1700000000000ULL;
   struct Case {
-    uint64_t tookMs;
+    const char* name;
+    std::function<void()> during;
+    uint64_t elapsedMs;
     bool warned;
   };
-  for (const Case& c : {Case{2999, false}, Case{3000, false}, Case{3001, true}, Case{45000, true}}) {
-    SCOPED_TRACE(c.tookMs);
+  const auto advance = [](uint64_t ms) { return [ms] { mirt_testing::AdvanceClock(ms); }; };
+  const std::vector<Case> cases = {
+      {"2999 ms", advance(2999), 2999, false},
+      {"exactly 3000 ms", advance(3000), 3000, false},
+      {"3001 ms", advance(3001), 3001, true},
+      {"45 s", advance(45000), 45000, true},
+      {"wall clock set back", [] { mirt_testing::UseManualClock(kStart - 60000); }, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     mirt_testing::UseManualClock(kStart);
     commonlib_testing::LogCapture capture;
     Journal journal;
-    Post(journal, "slow", [&c] { mirt_testing::AdvanceClock(c.tookMs); });
-    Post(journal, "after");  // runs once the slow one has logged everything
+    Post(journal, "slow", c.during);
+    // Each later command starts once the one before it has logged everything.
+    Post(journal, "after");
+    Post(journal, "fence");
     journal.WaitFor("ran after");
+    const std::vector<std::string> lines = capture.lines();
+    journal.WaitFor("ran fence");  // no command reads the clock while it is switched
     mirt_testing::UseRealClock();
 
     const std::string warning =
-        "begin time: " + std::to_string(kStart) + ", use time: " + std::to_string(c.tookMs);
+        "begin time: " + std::to_string(kStart) + ", use time: " + std::to_string(c.elapsedMs);
     bool foundWarning = false;
     bool foundProcTime = false;
-    for (const std::string& line : capture.lines()) {
+    for (const std::string& line : lines) {
       if (line.find("begin time: ") != std::string::npos) {
         EXPECT_NE(line.find("[WARN]"), std::string::npos) << line;
         EXPECT_NE(line.find(warning), std::string::npos) << line;
         foundWarning = true;
       }
       foundProcTime = foundProcTime ||
-                      line.find("=========================== proc time = " + std::to_string(c.tookMs) + " ms") !=
-                          std::string::npos;
+                      line.find("=========================== proc time = " + std::to_string(c.elapsedMs) +
+                                " ms") != std::string::npos;
     }
     EXPECT_EQ(foundWarning, c.warned);
     EXPECT_TRUE(foundProcTime);
-    journal.WaitFor("released after");
+    journal.WaitFor("released fence");
   }
 }
 
