@@ -208,6 +208,13 @@ void ExpectMovesWipe(const std::vector<SecretSlot<Record>>& slots) {
 }
 
 TEST(LoginRecordSecrets, DestructionWipesEverySecretMember) {
+  {
+    // Control: the scanner does see a secret in a block that nobody wiped.
+    auto* plain = new std::string(kLongSecret);
+    FreedBlockScan scan(kLongSecret + 1);
+    delete plain;
+    ASSERT_EQ(scan.blocksWithMarker(), 1) << "freed blocks are not scanned";
+  }
   ExpectDestructionWipes(AuthorizeSecretSlots<AuthorizeInfo>());
   ExpectDestructionWipes(EnhanceSecretSlots());
   ExpectDestructionWipes(ProxySecretSlots());
