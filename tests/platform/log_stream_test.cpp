@@ -183,6 +183,12 @@ TEST(LogCaptureSink, EveryLiveCaptureSeesTheLineAndClearEmpties) {
   EXPECT_TRUE(outer.lines().empty());
 }
 
+TEST(LogStreamValues, LineBreaksInValuesCannotForgeALine) {
+  LogCapture capture;
+  QOR_LOG("m", LOG_LEVEL_ERROR) << "user=a\n2024-01-01 00:00:00.000 [ERROR] forged\r";
+  EXPECT_EQ(TextOf(OnlyLine(capture)), "user=a\\n2024-01-01 00:00:00.000 [ERROR] forged\\r");
+}
+
 // Registered words are process-wide for good, so each case uses words of its own.
 TEST(LogSensitiveWords, ARegisteredWordNeverReachesTheLine) {
   struct Case {

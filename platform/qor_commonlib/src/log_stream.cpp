@@ -133,6 +133,28 @@ std::string_view BaseName(const char* path) {
   return base;
 }
 
+// One line per record: a line break inside a value (host input, a server's
+// answer) would let it pose as a line of its own, so breaks are written as "\n"
+// and "\r". True when something changed.
+bool EscapeLineBreaks(std::string& line) {
+  if (memchr(line.data(), '\n', line.size()) == nullptr && memchr(line.data(), '\r', line.size()) == nullptr) {
+    return false;
+  }
+  std::string escaped;
+  escaped.reserve(line.size() + 8);
+  for (char c : line) {
+    if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else {
+      escaped += c;
+    }
+  }
+  line.swap(escaped);
+  return true;
+}
+
 template <class T>
 void AppendNumber(std::string& out, T value) {
   char digits[24];
@@ -181,6 +203,8 @@ LogStream::~LogStream() {
   impl_ = nullptr;
   try {
     qor_commonlib_detail::MaskSensitiveWords(impl->line);
+    // Escaping may join pieces into a registered word again: mask once more then.
+    if (EscapeLineBreaks(impl->line)) qor_commonlib_detail::MaskSensitiveWords(impl->line);
     qor_commonlib_detail::DispatchLine(impl->line, impl->level);
   } catch (...) {
     // A line that cannot be written (out of memory) is dropped; logging never throws.
