@@ -157,6 +157,7 @@ struct FlusherStopper {
     if (flusher.joinable()) flusher.join();
   }
 };
+
 // A configured path that is a folder receives "<module>.log" inside it.
 std::string ResolvePath(const char* module, const char* logFile) {
   std::error_code ec;
