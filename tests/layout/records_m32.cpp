@@ -3,3 +3,4 @@
 // here so that its static_asserts run for the 32-bit layout as well.
 #include "qor_track/qor_track.h"
 #include "qor_login/records.h"
+#include "qor_confctrl/qor_confctrl.h"
