@@ -1,0 +1,158 @@
+// Firewall detection's input, its stored decision and the reaction to each new input.
+#include "loginlogic_detect_firewall.h"
+
+#include <algorithm>
+
+#include "loginlogic_log.h"
+#include "zel_utils/common_util_private_manager.h"
+
+namespace loginlogic {
+
+namespace {
+
+using commonutil::CommonUtilPrivateManager;
+
+// Every secure-gateway and media-server address of the list, sorted and joined
+// with "," after each, so that two lists compare regardless of their order.
+std::string joinedAddresses(const std::vector<SiteInfo>& sites) {
+  std::vector<std::string> addresses;
+  for (const SiteInfo& site : sites) {
+    for (const MediaAccessNode& node : site.mediaAccessNodes) {
+      if (!node.pvxUri.empty()) {
+        addresses.push_back(node.pvxUri);
+      }
+      if (!node.msUri.empty()) {
+        addresses.push_back(node.msUri);
+      }
+    }
+  }
+  std::sort(addresses.begin(), addresses.end());
+  std::string joined;
+  for (const std::string& address : addresses) {
+    joined += address;
+    joined += ",";
+  }
+  return joined;
+}
+
+}  // namespace
+
+bool FireWallDetectInfo::canDetect() const { return m_loginFlag == 1 && !m_localIP.empty() && !m_uuid.empty(); }
+
+void FireWallDetectInfo::toInfoLog() const {
+  auto line = LOGIC_LOG_INFO;
+  line << "Detect firewall, m_loginFlag = " << m_loginFlag
+       << " , m_localIP = " << CommonUtilPrivateManager::FilterWord(m_localIP, commonutil::FILTER_WORD_TYPE_IP)
+       << " , m_uuid = " << CommonUtilPrivateManager::FilterWord(m_uuid, commonutil::FILTER_WORD_TYPE_GENERAL)
+       << " , m_proxyInfo.addr = "
+       << CommonUtilPrivateManager::FilterWord(m_proxyInfo.m_strProxyServer, commonutil::FILTER_WORD_TYPE_IP)
+       << " , m_proxyInfo.port = " << m_proxyInfo.m_iProxyPort << " , m_proxyInfo.account = "
+       << CommonUtilPrivateManager::FilterWord(m_proxyInfo.m_strProxyAccount, commonutil::FILTER_WORD_TYPE_ACCOUNT)
+       << " , m_proxyInfo.pwd.len = " << m_proxyInfo.m_strProxyAccountPswd.size() << " , siteNum = " << m_sites.size();
+  for (size_t i = 0; i < m_sites.size(); ++i) {
+    const SiteInfo& site = m_sites[i];
+    line << " site [" << i << "], priority = " << site.priority << " , accessNum = " << site.mediaAccessNodes.size();
+    for (size_t j = 0; j < site.mediaAccessNodes.size(); ++j) {
+      line << " access [" << j << "] , pvxUrl = " << site.mediaAccessNodes[j].pvxUri
+           << " , msUrl = " << site.mediaAccessNodes[j].msUri << " ,";
+    }
+  }
+}
+
+FireWallDetectManager& FireWallDetectManager::getInst() {
+  static FireWallDetectManager instance;
+  return instance;
+}
+
+bool FireWallDetectManager::siteInfoIsChanged(const std::vector<SiteInfo>& newSites,
+                                              const std::vector<SiteInfo>& oldSites) {
+  const std::string newText = joinedAddresses(newSites);
+  const std::string oldText = joinedAddresses(oldSites);
+  const bool changed = newText != oldText;
+  LOGIC_LOG_INFO << "site addresses new: " << newText << " old: " << oldText
+                 << (changed ? " , need detect again" : " , no need detect again");
+  return changed;
+}
+
+int FireWallDetectManager::doDetectFireWall(const FireWallDetectInfo& info) {
+  info.toInfoLog();
+  FireWallDetectInfo oldInfo;
+  int32_t status = FIREWALL_DETECT_STATUS_NONE;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    oldInfo = m_detectInfo;
+    m_detectInfo = info;
+    status = m_fireWallStatus;
+  }
+  const bool oldCanDetect = oldInfo.canDetect();
+  const bool newCanDetect = info.canDetect();
+  LOGIC_LOG_INFO << "oldCanDetect = " << oldCanDetect << " , newCanDetect = " << newCanDetect;
+
+  if (oldCanDetect && !newCanDetect) {
+    resetStatusAndTypes();
+  } else if (!oldCanDetect && newCanDetect) {
+    startDetectFireWall(info);
+  } else if (oldCanDetect && newCanDetect) {
+    const bool detected = status == FIREWALL_DETECT_STATUS_DETECTING || status == FIREWALL_DETECT_STATUS_DONE;
+    if (detected && oldInfo.m_localIP == info.m_localIP && oldInfo.m_uuid == info.m_uuid &&
+        oldInfo.m_proxyInfo.equal(info.m_proxyInfo) && !siteInfoIsChanged(info.m_sites, oldInfo.m_sites)) {
+      LOGIC_LOG_INFO << "needReDetect is false!";
+    } else {
+      LOGIC_LOG_INFO << (detected ? "needReDetect is true, start ReDetect!" : "firewall is not detected, start ReDetect!");
+      startDetectFireWall(info);
+    }
+  }
+  return 0;
+}
+
+// The fixed outcomes and the port request are not built yet: nothing is
+// detected, and the status stays what it was.
+int FireWallDetectManager::startDetectFireWall(const FireWallDetectInfo& /*info*/) {
+  LOGIC_LOG_WARN << "firewall detection not available yet, nothing detected";
+  return 1;
+}
+
+void FireWallDetectManager::resetStatusAndTypes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  LOGIC_LOG_INFO << "doRunStateMachine firewall detect status change from " << m_fireWallStatus << " >>to>> 0"
+                 << " , m_pvxPort from " << m_pvxPort << " >>to>> 0";
+  m_fireWallStatus = FIREWALL_DETECT_STATUS_NONE;
+  m_enSipFireWallType = LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE;
+  m_enMediaFireWallType = LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE;
+  m_enDataFireWallType = LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE;
+  m_pvxPort = 0;
+  // Telling the login manager of the change belongs to its reactions, which are
+  // not built yet.
+}
+
+int32_t FireWallDetectManager::getFireWallStatus() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return m_fireWallStatus;
+}
+
+LOGINLOGIC_E_FIREWALL_TYPE FireWallDetectManager::getSipFireWallType() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return m_enSipFireWallType;
+}
+
+LOGINLOGIC_E_FIREWALL_TYPE FireWallDetectManager::getMediaFireWallType() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return m_enMediaFireWallType;
+}
+
+LOGINLOGIC_E_FIREWALL_TYPE FireWallDetectManager::getDataFireWallType() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return m_enDataFireWallType;
+}
+
+int32_t FireWallDetectManager::getPvxPort() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return m_pvxPort;
+}
+
+FireWallDetectInfo FireWallDetectManager::getDetectInfo() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return m_detectInfo;
+}
+
+}  // namespace loginlogic

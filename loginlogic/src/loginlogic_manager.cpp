@@ -1,0 +1,104 @@
+// The login manager object, the two facade views of it, the login record's
+// guarded access and the parameter bag of the main worker's commands.
+#include "loginlogic_manager.h"
+
+#include <new>
+
+#include "loginlogic_log.h"
+
+namespace loginlogic {
+
+// --- The object -------------------------------------------------------------------
+
+LoginManager& LoginManager::getInst() {
+  // Built on first use under the runtime's guard; destroyed at unload only.
+  static LoginManager instance;
+  return instance;
+}
+
+LoginLogic& LoginLogic::getInst() { return LoginManager::getInst(); }
+
+LoginLogicPrivate& LoginLogicPrivate::getInst() { return LoginManager::getInst(); }
+
+LoginLogic::LoginLogic() = default;
+LoginLogic::~LoginLogic() = default;
+LoginLogicPrivate::LoginLogicPrivate() = default;
+LoginLogicPrivate::~LoginLogicPrivate() = default;
+
+// The request checkers belong to the login request's own component; until it
+// exists the table stays empty and findAuthChecker answers "none".
+LoginManager::LoginManager() = default;
+
+// Members only: the host's callbacks stay the host's, and timers and threads are
+// left as they are, since the process is ending.
+LoginManager::~LoginManager() = default;
+
+LoginManager::AuthChecker LoginManager::findAuthChecker(int authType) const {
+  const auto found = m_authCheckers.find(authType);
+  return found == m_authCheckers.end() ? AuthChecker() : found->second;
+}
+
+// --- The login record ---------------------------------------------------------------
+
+LoginManagerInfo LoginManager::getLoginManagerInfo() const {
+  std::lock_guard<std::mutex> lock(m_infoMutex);
+  return m_loginManagerInfo;
+}
+
+void LoginManager::setLoginManagerInfo(const LoginManagerInfo& info) {
+  // Copy outside the lock, so readers wait only for the swap.
+  LoginManagerInfo replacement(info);
+  std::lock_guard<std::mutex> lock(m_infoMutex);
+  std::swap(m_loginManagerInfo, replacement);
+}
+
+// --- Settings written on the host's thread --------------------------------------------
+
+InnerHttpProxy LoginManager::getInnerHttpProxy() const {
+  std::lock_guard<std::mutex> lock(m_settingsMutex);
+  return m_innerHttpProxy;
+}
+
+void LoginManager::setInnerHttpProxy(const InnerHttpProxy& proxy) {
+  std::lock_guard<std::mutex> lock(m_settingsMutex);
+  m_innerHttpProxy = proxy;
+}
+
+std::string LoginManager::getLocalTakeoverAddr() const {
+  std::lock_guard<std::mutex> lock(m_settingsMutex);
+  return m_localTakeoverAddr;
+}
+
+void LoginManager::setLocalTakeoverAddr(const std::string& address) {
+  std::lock_guard<std::mutex> lock(m_settingsMutex);
+  m_localTakeoverAddr = address;
+}
+
+// --- The parameter bag ------------------------------------------------------------------
+
+LoginDataGroup::LoginDataGroup(const AuthorizeInfoEnhance& authInfoIn, const ProxyInfo& proxyInfoIn,
+                               CompletedCallback* callbackIn)
+    : authInfo(authInfoIn), proxyInfo(proxyInfoIn), callback(callbackIn) {}
+
+LoginDataGroup::LoginDataGroup(CompletedCallback* callbackIn) : callback(callbackIn) {}
+
+LoginDataGroup::LoginDataGroup(const std::string& localIpIn) : localIp(localIpIn) {}
+
+LoginDataGroup::LoginDataGroup(const std::string& localIpIn, const ProxyInfo& proxyInfoIn)
+    : proxyInfo(proxyInfoIn), localIp(localIpIn) {}
+
+LoginDataGroup::LoginDataGroup(const NuvletMobileVantrelStatus& status) : nuvletMobileVantrelStatus(status) {}
+
+LoginDataGroup::~LoginDataGroup() = default;
+
+LoginDataGroup* LoginDataGroup::Clone() const {
+  // A copy that runs out of memory half way must not escape as an exception:
+  // the poster treats null as "could not post".
+  try {
+    return new (std::nothrow) LoginDataGroup(*this);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace loginlogic
