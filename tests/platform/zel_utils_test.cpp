@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "zel_utils/common_util.h"
@@ -13,6 +12,18 @@
 #include "zel_utils/testing.h"
 
 namespace {
+
+// Lower-case hex GUID with the name-based version (5) and the RFC variant bits.
+bool IsVersion5Guid(const std::string& guid) {
+  if (guid.size() != 36) return false;
+  for (size_t i = 0; i < guid.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    const char c = guid[i];
+    if (dash != (c == '-')) return false;
+    if (!dash && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return guid[14] == '5' && std::string("89ab").find(guid[19]) != std::string::npos;
+}
 
 using commonutil::CommonUtil;
 using commonutil::CommonUtilPrivateManager;
@@ -75,8 +86,7 @@ TEST_F(DeviceGuidTest, StableGuidDerivedFromTheMachineId) {
   const std::string id = "4c1e0a9b2f3d4e5f8a7b6c5d4e3f2a1b";
   commonutil::testing::SetMachineIdPath(MachineId("a", id + "\n"));
   const std::string guid = Guid();
-  EXPECT_TRUE(std::regex_match(guid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-5[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-      << guid;
+  EXPECT_TRUE(IsVersion5Guid(guid)) << guid;
   EXPECT_EQ(guid, Guid());
   EXPECT_EQ(std::string::npos, guid.find(id.substr(0, 8))) << "the machine id itself does not leave the machine";
 
@@ -91,8 +101,7 @@ TEST_F(DeviceGuidTest, StableGuidDerivedFromTheMachineId) {
 }
 
 TEST_F(DeviceGuidTest, SystemMachineIdGivesAGuidToo) {
-  const std::string guid = Guid();
-  EXPECT_EQ(36u, guid.size());
+  EXPECT_TRUE(IsVersion5Guid(Guid()));
 }
 
 TEST_F(DeviceGuidTest, FieldTooSmallOrNoSourceFailsWithAnEmptyField) {

@@ -9,6 +9,9 @@ namespace commonutil {
 namespace {
 
 constexpr int kBusyTimeoutMs = 1000;
+// A write-ahead log commits without a full sync per statement; a committed value
+// still survives the process ending at any point.
+constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL";
 constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS config(key TEXT PRIMARY KEY, value TEXT)";
 constexpr const char* kSelectValue = "SELECT value FROM config WHERE key = ?1";
 constexpr const char* kInsertOrReplace = "INSERT OR REPLACE INTO config(key, value) VALUES(?1, ?2)";
@@ -78,6 +81,9 @@ bool ConfigDatabase::EnsureOpenLocked() {
                            nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (sqlite3_exec(db, kJournalMode, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      ZEL_UTILS_LOG_WARN << "config database keeps its default journal";
+    }
     rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
   }
   if (rc != SQLITE_OK) {

@@ -10,7 +10,7 @@
 namespace commonutil {
 
 // What kind of value a text is, so the filter masks it the right way.
-enum FILTER_WORD_TYPE {
+enum FILTER_WORD_TYPE : int {
   FILTER_WORD_TYPE_GENERAL = 0,    // ids, nonces, signatures, tokens, certificate paths
   FILTER_WORD_TYPE_ACCOUNT = 1,    // account names
   FILTER_WORD_TYPE_USER_NAME = 2,  // user and display names
