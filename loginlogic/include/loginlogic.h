@@ -10,10 +10,20 @@
 #include <cstdint>
 #include <string>
 
+#include "loginlogic_account_records.h"
 #include "loginlogic_callbacks.h"
+#include "loginlogic_config_records.h"
+#include "loginlogic_device_records.h"
 #include "loginlogic_export.h"
 #include "loginlogic_login_records.h"
+#include "loginlogic_pairing_records.h"
+#include "loginlogic_query_records.h"
 #include "loginlogic_sdk_callbacks.h"
+#include "loginlogic_types.h"
+
+// Records of the platform that some operations take as they are.
+struct tagZelSupportCapability;
+struct tagLoginChangePwdParam;
 
 namespace loginlogic {
 
@@ -51,6 +61,114 @@ class LOGINLOGIC_API LoginLogic {
   LoginStatusInfo getLoginStateInfo();
   LoginStatusInfo getLoginStatusInfo();
 
+  // --- Login and logout ---------------------------------------------------------
+  // The outcome arrives once through the callback and the result interface.
+  int32_t login(AuthorizeInfo& authInfo, ProxyInfo& proxyInfo, CompletedCallback* callback);
+  int32_t login(AuthorizeInfo& authInfo, CompletedCallback* callback);
+  int32_t logout(CompletedCallback* callback);
+
+  // --- Network, foreground and tokens ---------------------------------------------
+  int32_t networkChange(std::string localIp);
+  int32_t networkChange(std::string localIp, ProxyInfo& proxyInfo);
+  int32_t enterForeground(bool keepConfLoginResult);
+  int32_t enterBackground();
+  void SetDeviceSleepState(LOGINLOGIC_E_DEVICE_SLEEP_STATE state);
+  int32_t handlerAccessToken();
+  int32_t refreshAccessToken(uint32_t byTimer);
+  int32_t refreshUserDataInfo();
+  int32_t refreshUserDataAfterConf(uint32_t needRefresh);
+  int32_t NotifyJwtTokenOutOfDate();
+
+  // --- Network settings -------------------------------------------------------------
+  int32_t SetSignalProxy(const char* address);
+  int32_t SetNetworkMode(const NetworkModeParam* mode);
+  void GetNetworkModeInfo(LOGINLOGIC_E_NETWORK_ACCESS_ADDR_TYPE type, NetworkModeParam& mode);
+  std::string GetLocalTakeoverAddr();
+  int32_t SetGuaranteedIpAddresses(const char* addresses);
+  int32_t SetGlobalGuaranteedIpAddresses(const unsigned char* addresses);
+  void SetInnerHttpProxy(const ProxyInfo& proxyInfo);
+  void SetOriginServerInfo(const std::string& serverInfo);
+  void SetSinkServerInfo(const std::string& serverInfo);
+  int32_t SetServerDomainStrategyMode(int32_t mode);
+  int32_t setDomainIpPair(LoginDomainIpPair& pair);
+
+  // --- Client settings ----------------------------------------------------------------
+  void setCfgClientType(const std::string& cfgClientType);
+  int32_t setChannelPartner(const std::string& channelPartner);
+  void setClientType(int32_t clientType);
+  void setClientCapability(const tagZelSupportCapability* capability);
+  void setHasImInConf(bool hasIm);
+  void setIsInConf(int32_t isInConf);
+  void setIsSupportMultiAppLogin(bool isSupport);
+  void setIsNuvlet(bool isNuvlet);
+  void setPublishTimestamp(uint64_t publishTimestamp);
+  void trackSetDeployMode(int32_t mode);
+  int32_t setKroHttpHeader(KroReqHeader& header);
+  void SetCertInfo(const CertInfoParam& certInfo);
+
+  // --- Requests answered through the result interface ------------------------------------
+  int32_t AnonymousAuthConf(const LoginAnonymousAuthParam& param);
+  int32_t AnonymousCheckSlider(const LoginAnonymousCheckSliderParam& param);
+  int32_t AnonymousGetConfInfo(const LoginAnonymousGetConfInfoParam& param);
+  int32_t AnonymousGetSlider(const LoginAnonymousGetSliderParam& param);
+  int32_t AnonymousSendSms(const LoginAnonymousSendSmsParam& param);
+  int32_t AnonymousSetServerParam(const LoginAnonymousServerParam& param);
+  int32_t JoinCascadingConf(const JoinCascadingConfParam& param);
+  int32_t CheckControllerSlider(const CheckControllerSliderInfoParam* param);
+  int32_t RequestControllerSlider(const RequestControllerSliderParam* param);
+  int32_t DealCorpApplicant(const char* applicantId, bool agree);
+  int32_t DealCorpApplicantAll(bool agree);
+  int32_t QueryCaCertVerion(const QueryCaCertVerionParam* param);
+  int32_t QueryCorpApplicantList(const QueryCorpApplicantListParam* param);
+  int32_t QueryCorpResource();
+  int32_t QueryDeviceResource();
+  int32_t QueryInvitationCode(const char* code);
+  int32_t QueryRegionControl(const QueryRegionControlParam* param);
+  int32_t QueryRegionControlEx(const QueryRegionControlParamEx* param);
+  int32_t QueryRegionInfo(const QueryRegionInfoParam* param);
+  int32_t QuerySSOSchemaConfig(const char* schema);
+  int32_t SubmitNssSurvey(const NssSurveyInfoParam& param);
+  int32_t SwitchRegion(const char* regionName);
+  int32_t getServiceTemplate(const std::string& corpId, const std::string& regionName, uint32_t confMode);
+  int32_t UnbindThirdApp(const ThirdAppParam* param);
+  int32_t queryNonce();
+  int32_t queryNonceInfoByType(int32_t clientType);
+  int32_t removeDeviceBinding();
+  int32_t getSSOAuthorizeUrl(const char* domain);
+  int32_t getDeviceInfo();
+  int32_t RequestMediaSeparateLog();
+  int32_t firewallDetect(uint32_t detectType, LoginDetectServerParam& param);
+
+  // --- Account services ----------------------------------------------------------------------
+  int32_t activeByCode(DeviceInfoForActive& info);
+  int32_t queryActiveQrCode(DeviceInfoForActive& info);
+  int32_t queryActiveQrCodeDetail(std::string code);
+  int32_t cancelCorp(std::string token);
+  int32_t changeUserInfo(const ChangeUserInfoParam& param);
+  int32_t checkSlider(CheckSliderParam& param);
+  int32_t checkVerifyCode(const PwdCheckVerifyCodeParam& param);
+  int32_t memberPreVerify(PreVerifyParam& param);
+  int32_t queryUserInfo(const QueryUserInfoParam& param);
+  int32_t registerCorp(const RegisterCorpParam& param);
+  int32_t registerRequestVerifyCode(RegisterInfo& info);
+  int32_t registerSetServerInfo(ServerParam& server, ProxyInfo& proxyInfo);
+  int32_t reportSipRegisterStatus(SipRegisterStatus& status);
+  int32_t requestSlider(ReqSliderParam& param);
+  int32_t resetPassWord(const ResetPwdParam& param);
+  int32_t sendVerifyCode(const PwdSendVerifyCodeParam& param);
+  int32_t userRegister(UserRegParam& param);
+
+  // --- Stored results ------------------------------------------------------------------------
+  // The text stays owned by the module.
+  const char* getConfigInfo();
+  LoginCorpConfigInfo getCorpConfigInfo();
+  LoginUserConfigInfo getUserConfigInfo();
+  // Wait for the main worker: never called on it.
+  std::string getMsUrl();
+  std::string getPvxUrl();
+  int32_t applyVekJsonConfigFromDB();
+  void changedUserName(const std::string& name);
+
  protected:
   LoginLogic();
   virtual ~LoginLogic();
@@ -66,6 +184,14 @@ class LOGINLOGIC_API LoginLogicPrivate : public LoginLogic {
  public:
   // The same object as LoginLogic::getInst.
   static LoginLogicPrivate& getInst();
+
+  using LoginLogic::login;
+  int32_t login(AuthorizeInfoEnhance& authInfo, ProxyInfo& proxyInfo, CompletedCallback* callback);
+  void kickout();
+  int32_t handlerMiddleGroundToken();
+  int32_t nuvletMobileVantrelStatusChange(LOGINLOGIC_E_IM_STATUS status, int32_t isPCOnline, int32_t isPhoneOnline,
+                                          int32_t isPadOnline);
+  void changeRegisterPwd(const tagLoginChangePwdParam* param);
 
  protected:
   LoginLogicPrivate();
