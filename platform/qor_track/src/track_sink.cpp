@@ -35,18 +35,19 @@ TrackSink& TrackSink::Instance() {
 
 TrackSink::TrackSink() : certInfo_(), version_(kDefaultVersion) {}
 
-int TrackSink::Record(const char* function, Json::Value args) {
-  const Json::Value fileArgs = args;
-  return Record(function, std::move(args), fileArgs);
-}
+int TrackSink::Record(const char* function, Json::Value args) { return RecordImpl(function, std::move(args), nullptr); }
 
 int TrackSink::Record(const char* function, Json::Value args, const Json::Value& fileArgs) {
+  return RecordImpl(function, std::move(args), &fileArgs);
+}
+
+int TrackSink::RecordImpl(const char* function, Json::Value args, const Json::Value* fileArgs) {
   std::lock_guard<std::mutex> lock(mutex_);
+  WriteLineLocked(function, fileArgs != nullptr ? *fileArgs : args);
   if (journal_.size() >= kJournalLimit) {
     journal_.pop_front();
   }
   journal_.push_back(testing::Call{function, std::move(args)});
-  WriteLineLocked(function, fileArgs);
   auto forced = forcedResults_.find(function);
   return forced == forcedResults_.end() ? 0 : forced->second;
 }

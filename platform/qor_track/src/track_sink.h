@@ -51,6 +51,7 @@ class TrackSink {
 
  private:
   TrackSink();
+  int RecordImpl(const char* function, Json::Value args, const Json::Value* fileArgs);
   void WriteLineLocked(const char* function, const Json::Value& args);
 
   mutable std::mutex mutex_;
