@@ -19,9 +19,18 @@ namespace {
 // Module threads may still call the utility, configuration and telemetry layers
 // while the process runs its static destructors; none of them may crash then.
 TEST(ZelUtilsExitThreadsTest, ExitWhileAThreadStillCallsIn) {
-  char pattern[] = "/tmp/zel_utils_exit_XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(pattern));
-  const std::string folder = pattern;
+  // The death-test child runs this body again; it takes the parent's folder from
+  // the environment so that no folder is left behind.
+  constexpr const char* kFolderVariable = "ZEL_UTILS_EXIT_TEST_FOLDER";
+  std::string folder;
+  if (const char* inherited = getenv(kFolderVariable)) {
+    folder = inherited;
+  } else {
+    char pattern[] = "/tmp/zel_utils_exit_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    folder = pattern;
+    setenv(kFolderVariable, pattern, 1);
+  }
 
   EXPECT_EXIT(
       {
@@ -52,6 +61,7 @@ TEST(ZelUtilsExitThreadsTest, ExitWhileAThreadStillCallsIn) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+  unsetenv(kFolderVariable);
   std::filesystem::remove_all(folder);
 }
 
