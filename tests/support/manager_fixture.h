@@ -1,0 +1,130 @@
+// A fixture for tests of the login manager and the components around it.
+//
+// The login manager and its components are process-wide objects that live
+// until the process ends, so state left by one test would leak into the next.
+// The fixture resets what can be reset between tests: the login record, the
+// host's registrations, the settings the host writes, the input each receiving
+// component keeps, the gateway store, and the platform stand-ins (engine,
+// configuration store, telemetry, utility module with a fresh database file).
+//
+// What cannot be reset (the once-flags of the start-up operations, the first
+// logging start, a stopped main worker) is tested in a fresh process:
+// RUN_IN_FRESH_PROCESS runs its body in a child process started anew (death
+// test, "threadsafe" style), where those flags are at their start values.
+//
+// Header only: the fixture reaches the module's internal classes, whose headers
+// only the test programs see.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "logiclogic_middle_ground.h"
+#include "loginlogic_configures.h"
+#include "loginlogic_confim.h"
+#include "loginlogic_detect_firewall.h"
+#include "loginlogic_kro.h"
+#include "loginlogic_manager.h"
+#include "loginlogic_vantrel.h"
+#include "qor_cfg/testing.h"
+#include "qor_commonlib/testing.h"
+#include "qor_login/testing.h"
+#include "qor_track/testing.h"
+#include "zel_utils/testing.h"
+
+namespace manager_testing {
+
+class ManagerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  loginlogic::LoginManager& manager();
+  // A folder of this test's own, removed when the test ends.
+  const std::string& tempDir() const { return tempDir_; }
+
+ private:
+  std::string tempDir_;
+};
+
+// Ends a fresh-process body: exit code 0 when its assertions held. _Exit, so
+// that no process-wide object is destroyed under a worker still running.
+[[noreturn]] inline void ExitFreshProcess();
+
+// Puts every process-wide object of the login manager back to its start
+// values, as far as they can be reset.
+inline void ResetManagerState() {
+  using namespace loginlogic;
+  LoginManager& manager = LoginManager::getInst();
+  manager.setLoginManagerInfo(LoginManagerInfo());
+  LoginCallbackManager& callbacks = manager.getCallbackManager();
+  callbacks.setGlobalCallback(nullptr);
+  callbacks.setUICallback(nullptr);
+  callbacks.setLoginResultCallback(nullptr);
+  callbacks.setLoginNotifyCallback(nullptr);
+  callbacks.setLoginCallback(nullptr);
+  callbacks.setLogoutCallback(nullptr);
+  manager.setHasImInConf(true);
+  manager.setInnerHttpProxy(InnerHttpProxy{});
+  manager.setLocalTakeoverAddr(std::string());
+  LoginManager::setChangedUserName(std::string());
+
+  LoginKRO& kro = LoginKRO::getInst();
+  kro.setLoginKroInfo(LoginKroInfo());
+  kro.resetLoginResult();
+  kro.setKroState(0);
+  kro.setRetryIndex(0);
+
+  // Each component keeps the input it was last handed: a default input puts it
+  // back where it started (none of them acts on a change yet).
+  LoginMiddleGround::getInst().doMiddleGroundLoginInfoChange(LoginMiddleGroundInfo(), false);
+  FireWallDetectManager::getInst().doDetectFireWall(FireWallDetectInfo());
+  LoginVantrel::getInst().doLoginVantrelInfoChange(LoginVantrelInfo());
+  LoginConfig::getInst().doLoginConfigInfoChange(LoginConfigInfo());
+  LoginConfImInfo confIm;
+  LoginConfIm::GetInstance()->OnLoginInfoChanged(confIm);
+
+  qor_login_testing::Reset();
+  qor_cfg::testing::Reset();
+  qor_track::testing::Reset();
+  commonutil::testing::Reset();
+}
+
+inline void ManagerFixture::SetUp() {
+  char pattern[] = "/tmp/zel_manager_test_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  tempDir_ = pattern;
+  ResetManagerState();
+  commonutil::testing::SetConfigDbPath(tempDir_ + "/config.db");
+}
+
+inline void ManagerFixture::TearDown() {
+  ResetManagerState();
+  std::error_code ignored;
+  std::filesystem::remove_all(tempDir_, ignored);
+}
+
+inline loginlogic::LoginManager& ManagerFixture::manager() { return loginlogic::LoginManager::getInst(); }
+
+inline void ExitFreshProcess() {
+  std::fflush(nullptr);
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+}  // namespace manager_testing
+
+// Runs the statements in a new process in which every once-flag of the module
+// is still unset; the test fails when an assertion inside failed (the child's
+// failure messages appear in the output) or the child did not end normally.
+#define RUN_IN_FRESH_PROCESS(...)                  \
+  EXPECT_EXIT(                                     \
+      {                                            \
+        __VA_ARGS__;                               \
+        ::manager_testing::ExitFreshProcess();     \
+      },                                           \
+      ::testing::ExitedWithCode(0), "")
