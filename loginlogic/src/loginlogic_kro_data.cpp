@@ -1,0 +1,133 @@
+// The gateway login store: the whole records, the gateway state, the serial
+// numbers and the values of the stored request.
+#include <utility>
+
+#include "loginlogic_kro_data.h"
+#include "loginlogic_log.h"
+#include "loginlogic_login_records_secret.h"
+
+namespace loginlogic {
+
+namespace {
+constexpr int kTokenRule = 8;
+}  // namespace
+
+LoginKroData::LoginKroData() = default;
+LoginKroData::~LoginKroData() = default;
+
+// ---- whole records and state ----------------------------------------------------
+
+std::shared_ptr<LoginKroInfo> LoginKroData::getLoginKroInfo() const {
+  std::lock_guard<std::mutex> lock(kroInfoMutex);
+  return std::shared_ptr<LoginKroInfo>(loginKroInfo.Clone());
+}
+
+void LoginKroData::setLoginKroInfo(const LoginKroInfo& info) {
+  std::lock_guard<std::mutex> lock(kroInfoMutex);
+  loginKroInfo = info;
+}
+
+void LoginKroData::setThirdPartyAuthToken(std::string token) {
+  std::lock_guard<std::mutex> lock(kroInfoMutex);
+  secret::MoveAssign(loginKroInfo.thirdPartyAuthToken, token);
+}
+
+std::shared_ptr<LoginResultInfo> LoginKroData::getLoginResultInfo() const {
+  std::lock_guard<std::mutex> lock(resultMutex);
+  return std::shared_ptr<LoginResultInfo>(loginResultInfo.Clone());
+}
+
+void LoginKroData::setLoginResultInfo(const LoginResultInfo* info) {
+  if (info == nullptr) {
+    return;
+  }
+  std::lock_guard<std::mutex> lock(resultMutex);
+  loginResultInfo = *info;
+  LOGIC_LOG_INFO << "LoginResult kroToken = " << LogStream::FilterWord(loginResultInfo.kroToken, kTokenRule);
+  // The enterprise of the login itself: a later template switch may change corpId.
+  loginResultInfo.selfCorpId = loginResultInfo.corpId;
+  loginResultInfo.loginConfMode = loginResultInfo.corpConfigInfo.confMode;
+  everStoredLoginResult = true;
+}
+
+bool LoginKroData::hasEverStoredLoginResult() const {
+  std::lock_guard<std::mutex> lock(resultMutex);
+  return everStoredLoginResult;
+}
+
+void LoginKroData::resetLoginResult() {
+  LoginResultInfo fresh;
+  std::lock_guard<std::mutex> lock(resultMutex);
+  fresh.ucLoginAccount = loginResultInfo.ucLoginAccount;
+  fresh.ucLoginSecret = loginResultInfo.ucLoginSecret;
+  fresh.extSecret = loginResultInfo.extSecret;
+  loginResultInfo = fresh;
+}
+
+int LoginKroData::getKroState() const {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  return kroState;
+}
+
+void LoginKroData::setKroState(int state) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  kroState = state;
+}
+
+bool LoginKroData::isKroLogining() const {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  return kroState == LOGINLOGIC_E_KRO_STATUS_LOGINING;
+}
+
+int LoginKroData::getLoginSno() const {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  return loginSno;
+}
+
+int LoginKroData::getReconnectSno() const {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  return reconnectSno;
+}
+
+int LoginKroData::getRetryIndex() const { return retryIndex; }
+
+void LoginKroData::setRetryIndex(int index) { retryIndex = index; }
+
+// ---- values of the request --------------------------------------------------------
+
+std::string LoginKroData::getCaPath() const {
+  std::lock_guard<std::mutex> lock(kroInfoMutex);
+  return loginKroInfo.caPath;
+}
+
+std::string LoginKroData::getLoginAddress() const {
+  std::lock_guard<std::mutex> lock(kroInfoMutex);
+  return loginKroInfo.loginAddress;
+}
+
+int LoginKroData::getLoginPort() const {
+  std::lock_guard<std::mutex> lock(kroInfoMutex);
+  return loginKroInfo.loginPort;
+}
+
+std::string LoginKroData::getLoginUserAgent() const {
+  std::lock_guard<std::mutex> lock(kroInfoMutex);
+  return loginKroInfo.loginUserAgent;
+}
+
+int LoginKroData::getLoginKroAuthType() const {
+  std::lock_guard<std::mutex> lock(kroInfoMutex);
+  return loginKroInfo.loginKroAuthType;
+}
+
+ProxyInfo LoginKroData::getProxyInfo() const {
+  std::lock_guard<std::mutex> lock(kroInfoMutex);
+  return loginKroInfo.proxy;
+}
+
+std::string LoginKroData::getLoginUserName() const {
+  std::lock_guard<std::mutex> lock(kroInfoMutex);
+  return loginKroInfo.username;
+}
+
+}  // namespace loginlogic
