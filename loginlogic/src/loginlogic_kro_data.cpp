@@ -1,5 +1,6 @@
 // The gateway login store: the whole records, the gateway state, the serial
 // numbers and the values of the stored request.
+#include <new>
 #include <utility>
 
 #include "loginlogic_kro_data.h"
@@ -9,7 +10,24 @@
 namespace loginlogic {
 
 namespace {
+
 constexpr int kTokenRule = 8;
+
+// A clone owned by a shared pointer; empty when memory runs out, for the clone
+// or for the pointer's control block (which then frees the clone).
+template <class Record>
+std::shared_ptr<Record> ShareClone(const Record& record) {
+  Record* copy = record.Clone();
+  if (copy == nullptr) {
+    return std::shared_ptr<Record>();
+  }
+  try {
+    return std::shared_ptr<Record>(copy);
+  } catch (const std::bad_alloc&) {
+    return std::shared_ptr<Record>();
+  }
+}
+
 }  // namespace
 
 LoginKroData::LoginKroData() = default;
@@ -19,7 +37,7 @@ LoginKroData::~LoginKroData() = default;
 
 std::shared_ptr<LoginKroInfo> LoginKroData::getLoginKroInfo() const {
   std::lock_guard<std::mutex> lock(kroInfoMutex);
-  return std::shared_ptr<LoginKroInfo>(loginKroInfo.Clone());
+  return ShareClone(loginKroInfo);
 }
 
 void LoginKroData::setLoginKroInfo(const LoginKroInfo& info) {
@@ -34,7 +52,7 @@ void LoginKroData::setThirdPartyAuthToken(std::string token) {
 
 std::shared_ptr<LoginResultInfo> LoginKroData::getLoginResultInfo() const {
   std::lock_guard<std::mutex> lock(resultMutex);
-  return std::shared_ptr<LoginResultInfo>(loginResultInfo.Clone());
+  return ShareClone(loginResultInfo);
 }
 
 void LoginKroData::setLoginResultInfo(const LoginResultInfo* info) {

@@ -132,6 +132,8 @@ TEST(LoginKroDataTest, FailedClonesGiveEmptyPointers) {
   }
   EXPECT_EQ(request, nullptr);
   EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(request.use_count(), 0);  // empty, not a pointer that owns null
+  EXPECT_EQ(result.use_count(), 0);
   EXPECT_NE(store.getLoginResultInfo(), nullptr);  // the store itself is unharmed
 }
 
