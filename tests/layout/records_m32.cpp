@@ -4,3 +4,5 @@
 #include "qor_track/qor_track.h"
 #include "qor_login/records.h"
 #include "qor_confctrl/qor_confctrl.h"
+#include "qor_login/kro_records.h"
+#include "qor_nettools/records.h"
