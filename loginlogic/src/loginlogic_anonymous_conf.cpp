@@ -1,0 +1,19 @@
+// Anonymous joining of a conference: only the nickname reader so far.
+#include "loginlogic_anonymous_conf.h"
+
+#include "loginlogic_log.h"
+
+namespace loginlogic {
+
+AnonymousJoinConf& AnonymousJoinConf::getInst() {
+  static AnonymousJoinConf instance;
+  return instance;
+}
+
+// No join request can be made yet, so there is no nickname to report.
+std::string AnonymousJoinConf::getNickName() const {
+  LOGIC_LOG_INFO << "anonymous join not available yet, no nickname";
+  return std::string();
+}
+
+}  // namespace loginlogic
