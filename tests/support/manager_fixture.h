@@ -9,7 +9,7 @@
 //
 // What cannot be reset (the once-flags of the start-up operations, the first
 // logging start, a stopped main worker) is tested in a fresh process:
-// RUN_IN_FRESH_PROCESS runs its body in a child process started anew (death
+// runInFreshProcess runs its body in a child process started anew (death
 // test, "threadsafe" style), where those flags are at their start values.
 //
 // Header only: the fixture reaches the module's internal classes, whose headers
@@ -47,14 +47,27 @@ class ManagerFixture : public ::testing::Test {
   loginlogic::LoginManager& manager();
   // A folder of this test's own, removed when the test ends.
   const std::string& tempDir() const { return tempDir_; }
+  // Runs `body` in a new process in which every once-flag of the module is
+  // still unset. The test fails when an assertion inside failed (the child
+  // writes its failures to the output) or the child did not end normally.
+  template <class Body>
+  void runInFreshProcess(Body&& body) {
+    EXPECT_EXIT(
+        {
+          body();
+          exitFreshProcess();
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 
  private:
+  // Ends a fresh-process body: exit code 0 when its assertions held. _Exit, so
+  // that no process-wide object is destroyed under a worker still running; the
+  // child's own folder is removed first, since its TearDown never runs.
+  [[noreturn]] void exitFreshProcess();
+
   std::string tempDir_;
 };
-
-// Ends a fresh-process body: exit code 0 when its assertions held. _Exit, so
-// that no process-wide object is destroyed under a worker still running.
-[[noreturn]] inline void ExitFreshProcess();
 
 // Puts every process-wide object of the login manager back to its start
 // values, as far as they can be reset.
@@ -111,20 +124,21 @@ inline void ManagerFixture::TearDown() {
 
 inline loginlogic::LoginManager& ManagerFixture::manager() { return loginlogic::LoginManager::getInst(); }
 
-inline void ExitFreshProcess() {
+inline void ManagerFixture::exitFreshProcess() {
+  const int code = ::testing::Test::HasFailure() ? 1 : 0;
+  // The parent shows only what the child wrote to its error output.
+  const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int i = 0; i < result->total_part_count(); ++i) {
+    const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+    if (part.failed()) {
+      std::fprintf(stderr, "%s:%d: %s\n", part.file_name() != nullptr ? part.file_name() : "?", part.line_number(),
+                   part.message());
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(tempDir_, ignored);
   std::fflush(nullptr);
-  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  std::_Exit(code);
 }
 
 }  // namespace manager_testing
-
-// Runs the statements in a new process in which every once-flag of the module
-// is still unset; the test fails when an assertion inside failed (the child's
-// failure messages appear in the output) or the child did not end normally.
-#define RUN_IN_FRESH_PROCESS(...)                  \
-  EXPECT_EXIT(                                     \
-      {                                            \
-        __VA_ARGS__;                               \
-        ::manager_testing::ExitFreshProcess();     \
-      },                                           \
-      ::testing::ExitedWithCode(0), "")
