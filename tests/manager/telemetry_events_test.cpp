@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "loginlogic_utils_telemetry.h"
+#include "loginlogic_utils.h"
 #include "qor_commonlib/log_stream.h"
 #include "qor_commonlib/testing.h"
 #include "qor_track/testing.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using loginlogic::LoginUtilsTelemetry;
+using loginlogic::LoginUtils;
 namespace tt = qor_track::testing;
 
 constexpr const char* kNull = "<null>";
@@ -94,7 +94,7 @@ std::vector<EventCase> eventCases() {
   feedback.phone = "";
   feedback.getUploadInfoResult = "0";
 
-  using U = LoginUtilsTelemetry;
+  using U = LoginUtils;
   return {
       {"logout", [] { return U::utFinishEventLogout("ut_event_index_logout", 1, "user asked"); },
        "Track_FinishEvent", "ut_event_index_logout", "1", "ut_event_sdk_logout", "", "",
@@ -216,9 +216,9 @@ TEST_F(TelemetryEventsTest, EachEventHandsOverItsRecordAndOrderedBody) {
 }
 
 TEST_F(TelemetryEventsTest, PersonalValuesAreFilteredBeforeTheyEnterABody) {
-  LoginUtilsTelemetry::utAddEventNetworkChanged("192.168.10.23", "172.16.5.9", 3128, 1);
-  LoginUtilsTelemetry::utFinishEventLoginSip("ut_event_index_login_sip", "0", "", 1, 0, "ua", "203.0.113.77", 1);
-  LoginUtilsTelemetry::utFinishEventUserRegister("ut_event_index_user_register", "0", "", "tok-abcdefghijklmnop", "");
+  LoginUtils::utAddEventNetworkChanged("192.168.10.23", "172.16.5.9", 3128, 1);
+  LoginUtils::utFinishEventLoginSip("ut_event_index_login_sip", "0", "", 1, 0, "ua", "203.0.113.77", 1);
+  LoginUtils::utFinishEventUserRegister("ut_event_index_user_register", "0", "", "tok-abcdefghijklmnop", "");
 
   const auto journal = tt::Journal();
   ASSERT_EQ(3u, journal.size());
@@ -237,13 +237,13 @@ TEST_F(TelemetryEventsTest, PersonalValuesAreFilteredBeforeTheyEnterABody) {
 
 TEST_F(TelemetryEventsTest, KeptPairTypeAndAppNameTravelToTheirResultEvents) {
   // Before any request was sent the kept values are those at load.
-  LoginUtilsTelemetry::utAddEventRequestPairResult(0);
-  LoginUtilsTelemetry::utAddEventUnbindThirdAppResult(1);
-  LoginUtilsTelemetry::setRequestPairType(3);
-  LoginUtilsTelemetry::setUnbindThirdAppName("calendar \"x\"");
+  LoginUtils::utAddEventRequestPairResult(0);
+  LoginUtils::utAddEventUnbindThirdAppResult(1);
+  LoginUtils::setRequestPairType(3);
+  LoginUtils::setUnbindThirdAppName("calendar \"x\"");
   commonlib_testing::LogCapture log;
-  LoginUtilsTelemetry::utAddEventRequestPairResult(-1);
-  LoginUtilsTelemetry::utAddEventUnbindThirdAppResult(0);
+  LoginUtils::utAddEventRequestPairResult(-1);
+  LoginUtils::utAddEventUnbindThirdAppResult(0);
 
   const auto journal = tt::Journal();
   ASSERT_EQ(4u, journal.size());
@@ -259,22 +259,22 @@ TEST_F(TelemetryEventsTest, KeptPairTypeAndAppNameTravelToTheirResultEvents) {
   EXPECT_EQ("ut_event_sdk_request_pair_result", journal[2].args["eventName"].asString());
   EXPECT_EQ("ut_event_sdk_unbind_third_app_result", journal[3].args["eventName"].asString());
   EXPECT_TRUE(log.contains(R"({"result":-1,"RequestPairType":3})"));
-  LoginUtilsTelemetry::setRequestPairType(0);
-  LoginUtilsTelemetry::setUnbindThirdAppName("");
+  LoginUtils::setRequestPairType(0);
+  LoginUtils::setUnbindThirdAppName("");
 }
 
 TEST_F(TelemetryEventsTest, TimedEventIsMeasuredFromItsStartAndLibraryResultIsReturned) {
-  EXPECT_EQ(0, LoginUtilsTelemetry::utStartEvent("ut_event_index_logout"));
-  EXPECT_EQ(0, LoginUtilsTelemetry::utFinishEventLogout("ut_event_index_logout", 0, ""));
+  EXPECT_EQ(0, LoginUtils::utStartEvent("ut_event_index_logout"));
+  EXPECT_EQ(0, LoginUtils::utFinishEventLogout("ut_event_index_logout", 0, ""));
   EXPECT_TRUE(tt::CallsOf("Track_FinishEvent").at(0).args["started"].asBool());
 
-  EXPECT_EQ(0, LoginUtilsTelemetry::utAddSubEvent("ut_index_join_conf_time_statistics", "GetTempUser"));
+  EXPECT_EQ(0, LoginUtils::utAddSubEvent("ut_index_join_conf_time_statistics", "GetTempUser"));
   const auto sub = tt::CallsOf("Track_AddSubEvent");
   ASSERT_EQ(1u, sub.size());
   EXPECT_EQ("GetTempUser", sub[0].args["step"].asString());
 
   tt::ForceResult("Track_AddUserTrack", 42);
-  EXPECT_EQ(42, LoginUtilsTelemetry::utAddUserTrack("1", "ut_event_sdk_onkickout", "wss kickout", "", nullptr));
+  EXPECT_EQ(42, LoginUtils::utAddUserTrack("1", "ut_event_sdk_onkickout", "wss kickout", "", nullptr));
   const auto kick = tt::CallsOf("Track_AddUserTrack").at(0).args;
   EXPECT_EQ("wss kickout", kick["code"].asString());
   EXPECT_TRUE(kick["bodyText"].isNull());
