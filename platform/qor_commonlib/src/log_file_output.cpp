@@ -1,21 +1,28 @@
-// The log file: lines collect in a memory buffer that is written out when it
-// fills, at every error line, about once a second from a flusher thread and at
-// process exit. Rotation by size keeps `fileCount` files: name, name.1, ... with
-// name.1 the most recent full one.
+// The log file. A writing thread only copies its line into a memory buffer; a
+// full buffer is handed to the flusher thread, which writes it out, so the cost
+// of the system call stays off the threads that log. Error lines, Flush, the
+// exit and a backlog of full buffers are written by the calling thread itself.
+// The flusher also writes whatever is buffered about once a second.
+//
+// Rotation by size keeps `fileCount` files: name, name.1 (the newest full one),
+// ...; it happens at a line boundary, so no file exceeds the limit unless a
+// single line does.
 //
 // All state here is created once and never destroyed: workers may still log
-// while static destructors run at exit, and must find a live mutex. The flusher
+// while static destructors run at exit, and must find live mutexes. The flusher
 // thread, whose code belongs to this library, is stopped and joined by a static
 // destructor, which runs both at exit and when the library is unloaded.
+//
+// Lock order: writeMutex (file, rotation) before appendMutex (buffers).
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -28,26 +35,42 @@
 namespace qor_commonlib_detail {
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
+// Eight buffers give the flusher room for a rotation (a few milliseconds) before
+// a busy thread has to wait.
+constexpr size_t kBufferSize = 128 * 1024;
+constexpr int kBuffers = 8;  // the active one plus those waiting for the flusher
 constexpr int kDefaultMaxSizeKb = 5120;
 constexpr int kDefaultFileCount = 7;
 constexpr auto kFlushPeriod = std::chrono::seconds(1);
 
+struct Chunk {
+  char* data;
+  size_t used;
+};
+
 struct FileOutput {
-  std::mutex mutex;
-  std::condition_variable wake;
+  // ---- buffers, under appendMutex ----
+  std::mutex appendMutex;
+  std::condition_variable wake;  // the flusher waits here for full buffers
+  char* active = nullptr;
+  size_t used = 0;
+  Chunk full[kBuffers - 1] = {};
+  int fullCount = 0;
+  char* spare[kBuffers] = {};
+  int spareCount = 0;
+  bool writeThrough = false;  // after the exit flush (or in a forked child) every line goes out at once
+  bool flusherStop = false;
+  std::atomic<bool> open{false};
+
+  // ---- the file, under writeMutex ----
+  std::mutex writeMutex;
   int fd = -1;
   std::string path;
   uint64_t maxBytes = uint64_t{kDefaultMaxSizeKb} * 1024;
   int fileCount = kDefaultFileCount;
-  uint64_t fileBytes = 0;  // written plus buffered
-  char* buffer = nullptr;
-  size_t used = 0;
-  bool writeThrough = false;  // after the exit flush every line goes out at once
+  uint64_t fileBytes = 0;
   bool flusherStarted = false;
-  bool flusherStop = false;
   std::thread flusher;
-  std::atomic<bool> active{false};
 };
 
 FileOutput& Output() {
@@ -55,6 +78,7 @@ FileOutput& Output() {
   return *output;
 }
 
+// ---- the file side (writeMutex held) ----------------------------------------------
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
@@ -67,19 +91,7 @@ void WriteAll(int fd, const char* data, size_t size) {
   }
 }
 
-void FlushLocked(FileOutput& out) {
-  if (out.fd >= 0 && out.used > 0) WriteAll(out.fd, out.buffer, out.used);
-  out.used = 0;
-}
-
-void CloseLocked(FileOutput& out) {
-  FlushLocked(out);
-  if (out.fd >= 0) ::close(out.fd);
-  out.fd = -1;
-  out.fileBytes = 0;
-}
-
-bool OpenLocked(FileOutput& out, bool truncate) {
+bool OpenFile(FileOutput& out, bool truncate) {
   int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
   out.fd = ::open(out.path.c_str(), flags, 0600);
   if (out.fd < 0) return false;
@@ -88,56 +100,137 @@ bool OpenLocked(FileOutput& out, bool truncate) {
   return true;
 }
 
-void RotateLocked(FileOutput& out) {
-  CloseLocked(out);
-  if (out.fileCount > 1) {
-    for (int i = out.fileCount - 1; i >= 1; --i) {
-      std::string from = (i == 1) ? out.path : out.path + "." + std::to_string(i - 1);
-      std::string to = out.path + "." + std::to_string(i);
-      ::rename(from.c_str(), to.c_str());
-    }
-  }
-  OpenLocked(out, /*truncate=*/true);
+void CloseFile(FileOutput& out) {
+  if (out.fd >= 0) ::close(out.fd);
+  out.fd = -1;
+  out.fileBytes = 0;
 }
 
-void AppendLocked(FileOutput& out, const char* data, size_t size) {
-  if (out.fileBytes > 0 && out.fileBytes + size > out.maxBytes) RotateLocked(out);
-  if (out.fd < 0) return;
-  if (out.used + size > kBufferSize) FlushLocked(out);
-  if (size > kBufferSize) {
-    WriteAll(out.fd, data, size);
-  } else {
-    memcpy(out.buffer + out.used, data, size);
-    out.used += size;
+// The oldest file is removed first, so no rename replaces an existing file:
+// ext4 writes a file out at once when a rename replaces another (its guard for
+// replace-by-rename updates), which would make each rotation cost milliseconds.
+void Rotate(FileOutput& out) {
+  CloseFile(out);
+  std::string oldest = out.fileCount > 1 ? out.path + "." + std::to_string(out.fileCount - 1) : out.path;
+  ::unlink(oldest.c_str());
+  for (int i = out.fileCount - 1; i >= 1; --i) {
+    std::string from = (i == 1) ? out.path : out.path + "." + std::to_string(i - 1);
+    std::string to = out.path + "." + std::to_string(i);
+    ::rename(from.c_str(), to.c_str());
   }
-  out.fileBytes += size;
+  OpenFile(out, /*truncate=*/true);
+}
+
+// Writes whole lines, rotating before a line that would not fit any more.
+void WriteLines(FileOutput& out, const char* data, size_t size) {
+  while (size > 0 && out.fd >= 0) {
+    uint64_t room = out.fileBytes < out.maxBytes ? out.maxBytes - out.fileBytes : 0;
+    if (size <= room) {
+      WriteAll(out.fd, data, size);
+      out.fileBytes += size;
+      return;
+    }
+    // The longest run of whole lines that still fits.
+    size_t fits = 0;
+    if (room > 0) {
+      const void* lastBreak = memrchr(data, '\n', static_cast<size_t>(room));
+      if (lastBreak != nullptr) fits = static_cast<size_t>(static_cast<const char*>(lastBreak) - data) + 1;
+    }
+    if (fits == 0 && out.fileBytes == 0) {
+      // One line longer than a whole file: it goes out alone, over the limit.
+      const void* lineEnd = memchr(data, '\n', size);
+      fits = lineEnd != nullptr ? static_cast<size_t>(static_cast<const char*>(lineEnd) - data) + 1 : size;
+    }
+    if (fits > 0) {
+      WriteAll(out.fd, data, fits);
+      out.fileBytes += fits;
+      data += fits;
+      size -= fits;
+    }
+    if (size > 0) Rotate(out);
+  }
+}
+
+// Writes every full buffer in the order they filled, then (when `all`) the
+// active one too. Buffers are written outside appendMutex, so threads keep
+// logging into the next buffer meanwhile; writeMutex keeps the order.
+void WriteBuffered(FileOutput& out, bool all) {
+  for (;;) {
+    Chunk chunk;
+    bool last = false;
+    {
+      std::lock_guard<std::mutex> lock(out.appendMutex);
+      if (out.fullCount > 0) {
+        chunk = out.full[0];
+        memmove(out.full, out.full + 1, sizeof(Chunk) * static_cast<size_t>(--out.fullCount));
+      } else if (!all || out.used == 0) {
+        return;
+      } else if (out.spareCount > 0) {
+        chunk = Chunk{out.active, out.used};
+        out.active = out.spare[--out.spareCount];
+        out.used = 0;
+        last = true;
+      } else {
+        WriteLines(out, out.active, out.used);  // no spare buffer: new lines wait for this write
+        out.used = 0;
+        return;
+      }
+    }
+    WriteLines(out, chunk.data, chunk.used);
+    std::lock_guard<std::mutex> lock(out.appendMutex);
+    out.spare[out.spareCount++] = chunk.data;
+    if (last) return;
+  }
+}
+
+void FlushAll(FileOutput& out) {
+  std::lock_guard<std::mutex> lock(out.writeMutex);
+  WriteBuffered(out, /*all=*/true);
 }
 
 void FlusherLoop() {
   FileOutput& out = Output();
-  std::unique_lock<std::mutex> lock(out.mutex);
-  while (!out.flusherStop) {
-    out.wake.wait_for(lock, kFlushPeriod);
-    FlushLocked(out);
+  for (;;) {
+    bool periodic;
+    {
+      std::unique_lock<std::mutex> lock(out.appendMutex);
+      periodic = !out.wake.wait_for(lock, kFlushPeriod, [&] { return out.fullCount > 0 || out.flusherStop; });
+      if (out.flusherStop) return;
+    }
+    std::lock_guard<std::mutex> lock(out.writeMutex);
+    WriteBuffered(out, periodic);
   }
 }
 
 // A forked child must neither inherit a mutex held by another thread nor write
-// the parent's buffered lines a second time: the buffer is written out before the
-// fork, and the child (which has no flusher thread) writes every line at once.
+// the parent's buffered lines a second time: everything buffered is written out
+// before the fork, and the child (which has no flusher thread) writes every line
+// at once.
 void BeforeFork() {
   FileOutput& out = Output();
-  out.mutex.lock();
-  FlushLocked(out);
+  out.writeMutex.lock();
+  out.appendMutex.lock();
+  for (int i = 0; i < out.fullCount; ++i) {
+    WriteLines(out, out.full[i].data, out.full[i].used);
+    out.spare[out.spareCount++] = out.full[i].data;
+  }
+  out.fullCount = 0;
+  WriteLines(out, out.active, out.used);
+  out.used = 0;
 }
-void AfterForkInParent() { Output().mutex.unlock(); }
+void AfterForkInParent() {
+  FileOutput& out = Output();
+  out.appendMutex.unlock();
+  out.writeMutex.unlock();
+}
 void AfterForkInChild() {
   FileOutput& out = Output();
   out.writeThrough = true;
   // The flusher did not come along; its handle names no thread here and must
   // never be joined or detached, so it is reset in place without its destructor.
   new (&out.flusher) std::thread();
-  out.mutex.unlock();
+  out.appendMutex.unlock();
+  out.writeMutex.unlock();
 }
 
 // From here on every line goes out at once: nothing is left in the buffer when
@@ -147,8 +240,9 @@ struct FlusherStopper {
     FileOutput& out = Output();
     std::thread flusher;
     {
-      std::lock_guard<std::mutex> lock(out.mutex);
-      FlushLocked(out);
+      std::lock_guard<std::mutex> writeLock(out.writeMutex);
+      WriteBuffered(out, /*all=*/true);
+      std::lock_guard<std::mutex> lock(out.appendMutex);
       out.writeThrough = true;
       out.flusherStop = true;
       flusher.swap(out.flusher);
@@ -170,92 +264,75 @@ std::string ResolvePath(const char* module, const char* logFile) {
   return path.string();
 }
 
-// ---- level gate -----------------------------------------------------------------
-constexpr int kNoForcedLevel = -1000;
-constexpr int kGateClosed = -1;
-
-struct LevelState {
-  std::mutex mutex;
-  int configured = LOG_LEVEL_INFO;
-  int forced = kNoForcedLevel;
-  std::atomic<int> gate{kGateClosed};
-};
-
-LevelState& Levels() {
-  static LevelState* levels = new LevelState;
-  return *levels;
-}
-
 }  // namespace
 
-bool LevelEnabled(int level) { return level <= Levels().gate.load(std::memory_order_relaxed); }
+bool FileOutputActive() { return Output().open.load(std::memory_order_acquire); }
 
-void RefreshLevelGate() {
-  LevelState& levels = Levels();
-  std::lock_guard<std::mutex> lock(levels.mutex);
-  bool anySink = FileOutputActive() || CapturesActive();
-  int level = levels.forced != kNoForcedLevel ? levels.forced : levels.configured;
-  levels.gate.store(anySink ? level : kGateClosed, std::memory_order_relaxed);
-}
+void FlushFileOutput() { FlushAll(Output()); }
 
-void SetForcedLevel(int level) {
-  {
-    std::lock_guard<std::mutex> lock(Levels().mutex);
-    Levels().forced = level;
-  }
-  RefreshLevelGate();
-}
-
-void ClearForcedLevel() { SetForcedLevel(kNoForcedLevel); }
-
-int CurrentLevel() {
-  LevelState& levels = Levels();
-  std::lock_guard<std::mutex> lock(levels.mutex);
-  return levels.forced != kNoForcedLevel ? levels.forced : levels.configured;
-}
-
-bool ForcedLevel(int* level) {
-  LevelState& levels = Levels();
-  std::lock_guard<std::mutex> lock(levels.mutex);
-  if (levels.forced == kNoForcedLevel) return false;
-  *level = levels.forced;
-  return true;
-}
-
-bool FileOutputActive() { return Output().active.load(std::memory_order_acquire); }
-
-void FlushFileOutput() {
-  FileOutput& out = Output();
-  std::lock_guard<std::mutex> lock(out.mutex);
-  FlushLocked(out);
-}
-
-void DispatchLine(std::string& line, int level) {
+void DispatchLine(std::string_view line, int level) {
   if (CapturesActive()) DeliverToCaptures(line);
   FileOutput& out = Output();
-  if (!out.active.load(std::memory_order_acquire)) return;
-  line += '\n';
-  std::lock_guard<std::mutex> lock(out.mutex);
-  AppendLocked(out, line.data(), line.size());
-  if (level <= LOG_LEVEL_ERROR || out.writeThrough) FlushLocked(out);
+  if (!out.open.load(std::memory_order_acquire)) return;
+  const size_t need = line.size() + 1;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool writeNow = false;
+    {
+      std::lock_guard<std::mutex> lock(out.appendMutex);
+      if (out.active == nullptr) return;
+      if (out.used + need > kBufferSize && out.used > 0 && out.spareCount > 0) {
+        out.full[out.fullCount++] = Chunk{out.active, out.used};
+        out.active = out.spare[--out.spareCount];
+        out.used = 0;
+        out.wake.notify_one();
+      }
+      if (out.used + need <= kBufferSize) {
+        memcpy(out.active + out.used, line.data(), line.size());
+        out.active[out.used + line.size()] = '\n';
+        out.used += need;
+        if (level > LOG_LEVEL_ERROR && !out.writeThrough) return;
+        writeNow = true;
+      }
+    }
+    if (writeNow) {
+      FlushAll(out);
+      return;
+    }
+    if (need > kBufferSize) {
+      // Longer than a buffer: written directly, after what is buffered.
+      std::lock_guard<std::mutex> lock(out.writeMutex);
+      WriteBuffered(out, /*all=*/true);
+      std::string whole(line);
+      whole += '\n';
+      WriteLines(out, whole.data(), whole.size());
+      return;
+    }
+    // Every buffer is full and the flusher is behind: write them here, then retry.
+    FlushAll(out);
+  }
 }
 
 void ConfigureFileOutput(const char* module, const char* logFile, int maxSizeKb, int fileCount) {
   FileOutput& out = Output();
   std::string path = (logFile != nullptr && *logFile != '\0') ? ResolvePath(module, logFile) : std::string();
   {
-    std::lock_guard<std::mutex> lock(out.mutex);
+    std::lock_guard<std::mutex> writeLock(out.writeMutex);
+    WriteBuffered(out, /*all=*/true);  // what was written so far belongs to the old file
     out.maxBytes = uint64_t(maxSizeKb > 0 ? maxSizeKb : kDefaultMaxSizeKb) * 1024;
     out.fileCount = fileCount > 0 ? fileCount : kDefaultFileCount;
     if (path != out.path || out.fd < 0) {
-      CloseLocked(out);
+      CloseFile(out);
       out.path = path;
-      if (!path.empty()) {
-        if (out.buffer == nullptr) out.buffer = new char[kBufferSize];
-        OpenLocked(out, /*truncate=*/false);
-      }
+      if (!path.empty()) OpenFile(out, /*truncate=*/false);
     }
-    out.active.store(out.fd >= 0, std::memory_order_release);
+    {
+      std::lock_guard<std::mutex> lock(out.appendMutex);
+      if (out.fd >= 0 && out.active == nullptr) {
+        out.active = new char[kBufferSize];
+        for (int i = 0; i < kBuffers - 1; ++i) out.spare[out.spareCount++] = new char[kBufferSize];
+      }
+      out.open.store(out.fd >= 0, std::memory_order_release);
+    }
     if (out.fd >= 0 && !out.flusherStarted) {
       out.flusherStarted = true;
       static FlusherStopper stopper;  // constructed now, destroyed at exit or unload
@@ -266,23 +343,4 @@ void ConfigureFileOutput(const char* module, const char* logFile, int maxSizeKb,
   RefreshLevelGate();
 }
 
-void SetConfiguredLevel(int level) {
-  {
-    std::lock_guard<std::mutex> lock(Levels().mutex);
-    Levels().configured = level;
-  }
-  RefreshLevelGate();
-}
-
 }  // namespace qor_commonlib_detail
-
-void LogStream::UpdateLogConfig(const char* module, const char* logFile, int maxSizeKb, int fileCount, int level) {
-  try {
-    qor_commonlib_detail::ConfigureFileOutput(module, logFile, maxSizeKb, fileCount);
-  } catch (...) {
-    // A path that cannot be prepared leaves the previous output in place.
-  }
-  qor_commonlib_detail::SetConfiguredLevel(level);
-}
-
-void LogStream::Flush() { qor_commonlib_detail::FlushFileOutput(); }

@@ -15,11 +15,12 @@ std::string_view QualifiedFunctionName(std::string_view pretty);
 // level passes the configured (or forced) level. One relaxed atomic load.
 bool LevelEnabled(int level);
 
-// Masks every registered sensitive word in place. Cheap when none is registered.
-void MaskSensitiveWords(std::string& line);
+// True, with the line in `masked` with every registered sensitive word masked,
+// when the line held one. One atomic load when no word is registered.
+bool MaskSensitiveWords(std::string_view line, std::string& masked);
 
 // Hands a finished, masked line (without newline) to the file and the captures.
-void DispatchLine(std::string& line, int level);
+void DispatchLine(std::string_view line, int level);
 
 // Recomputes the level gate after a change of level or sinks.
 void RefreshLevelGate();

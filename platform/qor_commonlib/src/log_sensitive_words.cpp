@@ -58,8 +58,8 @@ WordTable& Table() {
   return *table;
 }
 
-// One pass; true when something was masked.
-bool MaskOnce(std::string& line, const WordTable& table) {
+// One pass over `line`; true (and the masked text in `out`) when something was masked.
+bool MaskOnce(std::string_view line, const WordTable& table, std::string& out) {
   std::vector<unsigned char> marks;
   const char* text = line.data();
   const size_t size = line.size();
@@ -80,24 +80,28 @@ bool MaskOnce(std::string& line, const WordTable& table) {
     if (marks[i] == 0) {
       size_t start = i;
       while (i < size && marks[i] == 0) ++i;
-      masked.append(line, start, i - start);
+      masked.append(text + start, i - start);
     } else {
       while (i < size && marks[i] != 0) ++i;
       masked += kMask;
     }
   }
-  line.swap(masked);
+  out.swap(masked);
   return true;
 }
 
 }  // namespace
 
-void MaskSensitiveWords(std::string& line) {
+bool MaskSensitiveWords(std::string_view line, std::string& masked) {
   WordTable& table = Table();
-  if (table.count.load(std::memory_order_acquire) == 0) return;
+  if (table.count.load(std::memory_order_acquire) == 0) return false;
   std::shared_lock<std::shared_mutex> lock(table.mutex);
-  bool masked = MaskOnce(line, table);
-  while (masked && table.anyWordHoldsMask) masked = MaskOnce(line, table);
+  if (!MaskOnce(line, table, masked)) return false;
+  if (table.anyWordHoldsMask) {
+    std::string again;
+    while (MaskOnce(masked, table, again)) masked.swap(again);
+  }
+  return true;
 }
 
 }  // namespace qor_commonlib_detail

@@ -2,141 +2,236 @@
 // and hands the finished line on at destruction.
 //
 // A filtered line never allocates: GetLogStream returns a stream without state
-// and every << returns at once. A written line reuses a per-thread pooled buffer,
-// so the steady state costs no allocation either.
+// and every << returns at once. A written line uses a per-thread pooled buffer
+// with inline storage, so the steady state costs no allocation either, and the
+// header is built with plain copies (the worker writes two lines per command, so
+// every few nanoseconds here show in its throughput).
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include "log_internal.h"
 #include "qor_commonlib/log_stream.h"
 
+namespace {
+constexpr size_t kInlineLine = 1024;
+}  // namespace
+
 struct LogStream::Impl {
-  std::string line;
+  char* data = inlineData;
+  size_t size = 0;
+  size_t capacity = kInlineLine;
   int level = 0;
   Impl* nextFree = nullptr;
+  char inlineData[kInlineLine];
+
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() { ReleaseHeap(); }
+
+  void Append(const char* text, size_t n) {
+    if (n > capacity - size) Grow(n);
+    memcpy(data + size, text, n);
+    size += n;
+  }
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+  void Append(char c) {
+    if (size == capacity) Grow(1);
+    data[size++] = c;
+  }
+  void Assign(std::string_view text) {
+    size = 0;
+    Append(text);
+  }
+  std::string_view View() const { return std::string_view(data, size); }
+  void Reset() {
+    ReleaseHeap();
+    size = 0;
+  }
+
+ private:
+  void Grow(size_t n) {
+    size_t wanted = capacity * 2;
+    while (wanted - size < n) wanted *= 2;
+    auto* bigger = static_cast<char*>(std::malloc(wanted));
+    if (bigger == nullptr) throw std::bad_alloc();
+    memcpy(bigger, data, size);
+    ReleaseHeap();
+    data = bigger;
+    capacity = wanted;
+  }
+  void ReleaseHeap() {
+    if (data != inlineData) std::free(data);
+    data = inlineData;
+    capacity = kInlineLine;
+  }
 };
 
 namespace {
 
 using qor_commonlib_detail::LevelEnabled;
 
-// ---- per-thread pool of line buffers ---------------------------------------
-// The pool itself is plain thread-local data, usable in any late destructor. A
-// thread-local owner frees the pooled buffers when the thread ends; lines written
-// after that (from later thread-local destructors) bypass the pool. A C++
-// thread-local destructor, unlike a pthread key destructor, keeps the library
-// loaded until the thread has run it.
+// ---- per-thread state ----------------------------------------------------------
+// Plain thread-local data (no destructor, so it stays usable in any late
+// destructor), reached with one TLS lookup per line: the pool of line buffers,
+// the thread id, the calendar text of the current second and a small cache of
+// trimmed function names.
 constexpr int kPoolMax = 4;
-constexpr size_t kKeepCapacity = 16 * 1024;
+constexpr int kNameCacheSlots = 32;
+constexpr size_t kMaxCachedPretty = 240;
 
 enum PoolState : unsigned char { kPoolUnowned, kPoolOwned, kPoolGone };
 
-struct ImplPool {
-  LogStream::Impl* head;
-  int count;
-  PoolState state;
+// A cached name is checked against a copy of the whole text it came from, so a
+// buffer that a caller reuses for another text never gets a stale name.
+struct NameCacheEntry {
+  const char* key;
+  unsigned short nameOffset;
+  unsigned short nameLength;
+  char copy[kMaxCachedPretty + 1];
 };
-thread_local ImplPool t_pool = {nullptr, 0, kPoolUnowned};
 
+struct ThreadLogState {
+  LogStream::Impl* poolHead;
+  int poolCount;
+  PoolState poolState;
+  long tid;
+  size_t tidTextLength;
+  char tidText[24];  // "<tid>] [" ready to copy
+  time_t calendarSecond;
+  size_t calendarLength;
+  char calendar[24];
+  NameCacheEntry names[kNameCacheSlots];
+};
+thread_local ThreadLogState t_state;  // zero-initialised
+
+// The pooled buffers are freed when the thread ends, by this owner's destructor;
+// lines written after that (from later thread-local destructors) bypass the pool.
+// A C++ thread-local destructor, unlike a pthread key destructor, keeps the
+// library loaded until the thread has run it.
 struct PoolOwner {
   ~PoolOwner() {
-    while (t_pool.head != nullptr) {
-      LogStream::Impl* next = t_pool.head->nextFree;
-      delete t_pool.head;
-      t_pool.head = next;
+    ThreadLogState& state = t_state;
+    while (state.poolHead != nullptr) {
+      LogStream::Impl* next = state.poolHead->nextFree;
+      delete state.poolHead;
+      state.poolHead = next;
     }
-    t_pool.count = 0;
-    t_pool.state = kPoolGone;
+    state.poolCount = 0;
+    state.poolState = kPoolGone;
   }
 };
 thread_local PoolOwner t_poolOwner;
 
-LogStream::Impl* AcquireImpl() {
-  ImplPool& pool = t_pool;
-  if (pool.head != nullptr) {
-    LogStream::Impl* impl = pool.head;
-    pool.head = impl->nextFree;
-    --pool.count;
+LogStream::Impl* AcquireImpl(ThreadLogState& state) {
+  if (state.poolHead != nullptr) {
+    LogStream::Impl* impl = state.poolHead;
+    state.poolHead = impl->nextFree;
+    --state.poolCount;
     impl->nextFree = nullptr;
     return impl;
   }
-  auto* impl = new LogStream::Impl;
-  impl->line.reserve(256);
-  return impl;
+  return new LogStream::Impl;
 }
 
 void ReleaseImpl(LogStream::Impl* impl) {
-  ImplPool& pool = t_pool;
-  if (pool.state == kPoolGone || pool.count >= kPoolMax || impl->line.capacity() > kKeepCapacity) {
+  ThreadLogState& state = t_state;
+  if (state.poolState == kPoolGone || state.poolCount >= kPoolMax) {
     delete impl;
     return;
   }
-  if (pool.state == kPoolUnowned) {
+  if (state.poolState == kPoolUnowned) {
     static_cast<void>(&t_poolOwner);  // the first use constructs the owner and registers its destructor
-    pool.state = kPoolOwned;
+    state.poolState = kPoolOwned;
   }
-  impl->line.clear();
-  impl->nextFree = pool.head;
-  pool.head = impl;
-  ++pool.count;
+  impl->Reset();
+  impl->nextFree = state.poolHead;
+  state.poolHead = impl;
+  ++state.poolCount;
 }
 
 // ---- header pieces ---------------------------------------------------------------
-long ThreadId() {
-  thread_local long tid = static_cast<long>(syscall(SYS_gettid));
-  return tid;
+void AppendThreadId(ThreadLogState& state, LogStream::Impl& out) {
+  if (state.tid == 0) {
+    state.tid = static_cast<long>(syscall(SYS_gettid));
+    auto result = std::to_chars(state.tidText, state.tidText + 16, state.tid);
+    memcpy(result.ptr, "] [", 3);
+    state.tidTextLength = static_cast<size_t>(result.ptr + 3 - state.tidText);
+  }
+  out.Append(state.tidText, state.tidTextLength);
 }
 
-// "YYYY-MM-DD HH:MM:SS.mmm"; the calendar part is recomputed once per second per thread.
-void AppendTimestamp(std::string& out) {
-  struct CalendarCache {
-    time_t second;
-    char text[24];
-    size_t length;
-  };
-  thread_local CalendarCache cache = {-1, {0}, 0};
+// "YYYY-MM-DD HH:MM:SS.mmm"; the calendar part is recomputed once per second per
+// thread. The coarse clock (the kernel tick, a few milliseconds) costs a fifth of
+// the precise one, and a log needs no finer time than its tick.
+void AppendTimestamp(ThreadLogState& state, LogStream::Impl& out) {
   timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  if (now.tv_sec != cache.second) {
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  if (now.tv_sec != state.calendarSecond || state.calendarLength == 0) {
     struct tm local;
     localtime_r(&now.tv_sec, &local);
-    cache.length = strftime(cache.text, sizeof(cache.text), "%Y-%m-%d %H:%M:%S", &local);
-    cache.second = now.tv_sec;
+    state.calendarLength = strftime(state.calendar, sizeof(state.calendar), "%Y-%m-%d %H:%M:%S", &local);
+    state.calendarSecond = now.tv_sec;
   }
-  out.append(cache.text, cache.length);
+  out.Append(state.calendar, state.calendarLength);
   unsigned ms = static_cast<unsigned>(now.tv_nsec / 1000000);
   char frac[4] = {'.', static_cast<char>('0' + ms / 100), static_cast<char>('0' + ms / 10 % 10),
                   static_cast<char>('0' + ms % 10)};
-  out.append(frac, sizeof(frac));
+  out.Append(frac, sizeof(frac));
 }
 
-std::string_view LevelName(int level) {
+// The level with the separators around it, so one copy does.
+std::string_view LevelTag(int level) {
   switch (level) {
-    case LOG_LEVEL_ERROR: return "ERROR";
-    case LOG_LEVEL_WARNING: return "WARN";
-    case LOG_LEVEL_INFO: return "INFO";
-    case LOG_LEVEL_DEBUG: return "DEBUG";
-    default: return "L?";
+    case LOG_LEVEL_ERROR: return " [ERROR] [";
+    case LOG_LEVEL_WARNING: return " [WARN] [";
+    case LOG_LEVEL_INFO: return " [INFO] [";
+    case LOG_LEVEL_DEBUG: return " [DEBUG] [";
+    default: return " [L?] [";
   }
 }
 
 std::string_view BaseName(const char* path) {
   if (path == nullptr) return {};
-  const char* base = path;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '/' || *p == '\\') base = p + 1;
+  size_t length = strlen(path);
+  size_t start = length;
+  while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\') --start;
+  return std::string_view(path + start, length - start);
+}
+
+std::string_view FunctionName(ThreadLogState& state, const char* function) {
+  size_t slot = (reinterpret_cast<uintptr_t>(function) >> 3) % kNameCacheSlots;
+  NameCacheEntry& entry = state.names[slot];
+  if (entry.key == function && strcmp(entry.copy, function) == 0) {
+    return std::string_view(function + entry.nameOffset, entry.nameLength);
   }
-  return base;
+  std::string_view pretty(function);
+  std::string_view name = qor_commonlib_detail::QualifiedFunctionName(pretty);
+  if (pretty.size() <= kMaxCachedPretty) {
+    entry.key = function;
+    memcpy(entry.copy, function, pretty.size() + 1);
+    entry.nameOffset = static_cast<unsigned short>(name.data() - function);
+    entry.nameLength = static_cast<unsigned short>(name.size());
+  }
+  return name;
+}
+
+template <class T>
+void AppendNumber(LogStream::Impl& out, T value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof(digits), value);
+  out.Append(digits, static_cast<size_t>(result.ptr - digits));
 }
 
 // One line per record: a line break inside a value (host input, a server's
 // answer) would let it pose as a line of its own, so breaks are written as "\n"
-// and "\r". True when something changed.
-bool EscapeLineBreaks(std::string& line) {
+// and "\r". True (and the escaped text in `out`) when the line held one.
+bool EscapeLineBreaks(std::string_view line, std::string& out) {
   if (memchr(line.data(), '\n', line.size()) == nullptr && memchr(line.data(), '\r', line.size()) == nullptr) {
     return false;
   }
@@ -151,15 +246,8 @@ bool EscapeLineBreaks(std::string& line) {
       escaped += c;
     }
   }
-  line.swap(escaped);
+  out.swap(escaped);
   return true;
-}
-
-template <class T>
-void AppendNumber(std::string& out, T value) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof(digits), value);
-  out.append(digits, static_cast<size_t>(result.ptr - digits));
 }
 
 }  // namespace
@@ -169,23 +257,21 @@ LogStream LogStream::GetLogStream(const char* module, int level, int /*checkLeve
   if (!LevelEnabled(level)) return LogStream(nullptr);
   Impl* impl = nullptr;
   try {
-    impl = AcquireImpl();
+    ThreadLogState& state = t_state;
+    impl = AcquireImpl(state);
     impl->level = level;
-    std::string& out = impl->line;
-    AppendTimestamp(out);
-    out += " [";
-    out += LevelName(level);
-    out += "] [";
-    AppendNumber(out, ThreadId());
-    out += "] [";
-    if (module != nullptr) out += module;
-    out += "] [";
-    if (function != nullptr) out += qor_commonlib_detail::QualifiedFunctionName(function);
-    out += "] [";
-    out += BaseName(sourcePath);
-    out += ':';
+    Impl& out = *impl;
+    AppendTimestamp(state, out);
+    out.Append(LevelTag(level));
+    AppendThreadId(state, out);
+    if (module != nullptr) out.Append(module, strlen(module));
+    out.Append("] [", 3);
+    if (function != nullptr) out.Append(FunctionName(state, function));
+    out.Append("] [", 3);
+    out.Append(BaseName(sourcePath));
+    out.Append(':');
     AppendNumber(out, line);
-    out += "] ";
+    out.Append("] ", 2);
   } catch (...) {
     delete impl;
     return LogStream(nullptr);
@@ -202,10 +288,14 @@ LogStream::~LogStream() {
   Impl* impl = impl_;
   impl_ = nullptr;
   try {
-    qor_commonlib_detail::MaskSensitiveWords(impl->line);
+    std::string rewritten;
+    if (qor_commonlib_detail::MaskSensitiveWords(impl->View(), rewritten)) impl->Assign(rewritten);
     // Escaping may join pieces into a registered word again: mask once more then.
-    if (EscapeLineBreaks(impl->line)) qor_commonlib_detail::MaskSensitiveWords(impl->line);
-    qor_commonlib_detail::DispatchLine(impl->line, impl->level);
+    if (EscapeLineBreaks(impl->View(), rewritten)) {
+      impl->Assign(rewritten);
+      if (qor_commonlib_detail::MaskSensitiveWords(impl->View(), rewritten)) impl->Assign(rewritten);
+    }
+    qor_commonlib_detail::DispatchLine(impl->View(), impl->level);
   } catch (...) {
     // A line that cannot be written (out of memory) is dropped; logging never throws.
   }
@@ -213,58 +303,61 @@ LogStream::~LogStream() {
 }
 
 LogStream& LogStream::operator<<(const char* text) {
-  if (impl_ != nullptr) impl_->line += (text != nullptr ? text : "(null)");
+  if (impl_ != nullptr) {
+    if (text == nullptr) text = "(null)";
+    impl_->Append(text, strlen(text));
+  }
   return *this;
 }
 
 LogStream& LogStream::operator<<(const std::string& text) {
-  if (impl_ != nullptr) impl_->line += text;
+  if (impl_ != nullptr) impl_->Append(text.data(), text.size());
   return *this;
 }
 
 LogStream& LogStream::operator<<(std::string_view text) {
-  if (impl_ != nullptr) impl_->line += text;
+  if (impl_ != nullptr) impl_->Append(text);
   return *this;
 }
 
 LogStream& LogStream::operator<<(char c) {
-  if (impl_ != nullptr) impl_->line += c;
+  if (impl_ != nullptr) impl_->Append(c);
   return *this;
 }
 
 // As a standard stream without boolalpha: flags read 0 or 1.
 LogStream& LogStream::operator<<(bool value) {
-  if (impl_ != nullptr) impl_->line += (value ? '1' : '0');
+  if (impl_ != nullptr) impl_->Append(value ? '1' : '0');
   return *this;
 }
 
 LogStream& LogStream::operator<<(int value) {
-  if (impl_ != nullptr) AppendNumber(impl_->line, value);
+  if (impl_ != nullptr) AppendNumber(*impl_, value);
   return *this;
 }
 
 LogStream& LogStream::operator<<(unsigned int value) {
-  if (impl_ != nullptr) AppendNumber(impl_->line, value);
+  if (impl_ != nullptr) AppendNumber(*impl_, value);
   return *this;
 }
 
 LogStream& LogStream::operator<<(long value) {
-  if (impl_ != nullptr) AppendNumber(impl_->line, value);
+  if (impl_ != nullptr) AppendNumber(*impl_, value);
   return *this;
 }
 
 LogStream& LogStream::operator<<(unsigned long value) {
-  if (impl_ != nullptr) AppendNumber(impl_->line, value);
+  if (impl_ != nullptr) AppendNumber(*impl_, value);
   return *this;
 }
 
 LogStream& LogStream::operator<<(long long value) {
-  if (impl_ != nullptr) AppendNumber(impl_->line, value);
+  if (impl_ != nullptr) AppendNumber(*impl_, value);
   return *this;
 }
 
 LogStream& LogStream::operator<<(unsigned long long value) {
-  if (impl_ != nullptr) AppendNumber(impl_->line, value);
+  if (impl_ != nullptr) AppendNumber(*impl_, value);
   return *this;
 }
 
@@ -272,7 +365,7 @@ LogStream& LogStream::operator<<(double value) {
   if (impl_ != nullptr) {
     char digits[32];
     auto result = std::to_chars(digits, digits + sizeof(digits), value);
-    impl_->line.append(digits, static_cast<size_t>(result.ptr - digits));
+    impl_->Append(digits, static_cast<size_t>(result.ptr - digits));
   }
   return *this;
 }
@@ -280,11 +373,11 @@ LogStream& LogStream::operator<<(double value) {
 LogStream& LogStream::operator<<(const void* pointer) {
   if (impl_ != nullptr) {
     if (pointer == nullptr) {
-      impl_->line += "0";
+      impl_->Append('0');
     } else {
       char digits[2 + 2 * sizeof(void*)] = {'0', 'x'};
       auto result = std::to_chars(digits + 2, digits + sizeof(digits), reinterpret_cast<uintptr_t>(pointer), 16);
-      impl_->line.append(digits, static_cast<size_t>(result.ptr - digits));
+      impl_->Append(digits, static_cast<size_t>(result.ptr - digits));
     }
   }
   return *this;
