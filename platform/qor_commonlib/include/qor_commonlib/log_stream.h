@@ -6,7 +6,8 @@
 //
 // A line reads
 //   2024-05-01 10:00:00.123 [INFO] [4711] [native_sdk] [loginlogic::LoginManager::logoutProc] [loginlogic_manager.cpp:88] text
-// (local time, level, kernel thread id, module, qualified function, file base
+// (local time, read from the coarse clock: the milliseconds move in kernel
+// ticks of a few ms; level, kernel thread id, module, qualified function, file base
 // name and line). Line breaks inside values are written as "\n" and "\r", so
 // one record is always one line. Every module writes to the one file that
 // UpdateLogConfig names; before that, lines go only to the capture sinks of tests
