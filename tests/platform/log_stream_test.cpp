@@ -329,3 +329,23 @@ TEST(LogFile, AForkedChildNeverWritesTheParentsLinesAgain) {
   EXPECT_EQ(content.find("parent line", first + 1), std::string::npos) << content;
   EXPECT_NE(content.find("child line"), std::string::npos) << content;
 }
+
+TEST(LogFile, ALineLongerThanAnyBufferArrivesWholeAndInOrder) {
+  TempDir dir;
+  auto file = dir.path() / "long.log";
+  LogStream::UpdateLogConfig("native_sdk", file.c_str(), 5120, 2, LOG_LEVEL_INFO);
+  const std::string huge(300 * 1024, 'h');
+  QOR_LOG("native_sdk", LOG_LEVEL_INFO) << "before";
+  QOR_LOG("native_sdk", LOG_LEVEL_INFO) << huge;
+  QOR_LOG("native_sdk", LOG_LEVEL_INFO) << "after";
+  LogStream::Flush();
+  std::string content = ReadFile(file);
+  size_t before = content.find("] before\n");
+  size_t whole = content.find("] " + huge + "\n");
+  size_t after = content.find("] after\n");
+  ASSERT_NE(before, std::string::npos);
+  ASSERT_NE(whole, std::string::npos);
+  ASSERT_NE(after, std::string::npos);
+  EXPECT_LT(before, whole);
+  EXPECT_LT(whole, after);
+}
