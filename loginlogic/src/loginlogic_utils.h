@@ -11,9 +11,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "loginlogic_utils_telemetry.h"
+
 namespace loginlogic {
 
-class LoginUtils {
+class LoginUtils : public LoginUtilsTelemetry {
  public:
   // Compact JSON: no line breaks, no indentation, no blank after a colon.
   static std::string jsonToString(const Json::Value& value);

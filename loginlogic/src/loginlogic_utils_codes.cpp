@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "loginlogic_log.h"
+#include "loginlogic_manager.h"
 #include "loginlogic_utils.h"
 #include "qor_os_adapter/mirt.h"
 
@@ -34,14 +35,9 @@ constexpr bool IsStrictlyAscending() {
 }
 static_assert(IsStrictlyAscending(), "the binary search needs an ascending table");
 
-// Whether the running login is an anonymous one is known only to the login
-// manager, which is not part of the module yet. Until it is, the answer is "not
-// anonymous": the failure then ends the login, which is never worse than
-// retrying a request the server refused.
-bool IsAnonymousLoginRunning() {
-  LOGIC_LOG_WARN << "LoginManager::getIsAnonymousLogin is not available yet, treated as not anonymous";
-  return false;
-}
+// An anonymous login retries 412100012 where every other login gives up: the
+// login manager knows which kind of login runs.
+bool IsAnonymousLoginRunning() { return LoginManager::getInst().getIsAnonymousLogin() != 0; }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "loginlogic_manager.h"
 #include "loginlogic_utils.h"
 #include "qor_commonlib/testing.h"
 #include "qor_os_adapter/testing.h"
@@ -209,15 +210,20 @@ TEST(LoginUtilsErrorCodeSetTest, FinalFailuresAreMembers) {
   }
 }
 
-TEST(LoginUtilsErrorCodeSetTest, AnonymousExceptionAsksTheLoginManager) {
-  // Until the login manager answers, a login counts as not anonymous: the code
-  // stays final, and the missing answer is logged.
-  commonlib_testing::LogCapture capture;
+TEST(LoginUtilsErrorCodeSetTest, AnonymousLoginRetriesTheGuestRefusal) {
+  // 412100012 ends an ordinary login but not an anonymous one: the login
+  // manager's current record decides.
+  LoginManager& manager = LoginManager::getInst();
+  manager.setLoginManagerInfo(LoginManagerInfo());
   EXPECT_TRUE(LoginUtils::isInErrorCodeSet(412100012));
-  EXPECT_TRUE(capture.contains("getIsAnonymousLogin is not available yet"));
-  capture.clear();
+
+  LoginManagerInfo anonymous;
+  anonymous.authInfo.isAnonymous = 1;
+  manager.setLoginManagerInfo(anonymous);
+  EXPECT_FALSE(LoginUtils::isInErrorCodeSet(412100012));
   EXPECT_TRUE(LoginUtils::isInErrorCodeSet(412200002));
-  EXPECT_FALSE(capture.contains("getIsAnonymousLogin"));
+
+  manager.setLoginManagerInfo(LoginManagerInfo());
 }
 
 TEST(LoginUtilsJsonTest, CompactTextWithNothingAround) {
