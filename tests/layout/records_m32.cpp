@@ -6,3 +6,7 @@
 #include "qor_confctrl/qor_confctrl.h"
 #include "qor_login/kro_records.h"
 #include "qor_nettools/records.h"
+#include "qor_httptrans/records.h"
+#include "win32compat/identity.h"
+#include "win32compat/guid.h"
+#include "win32compat/perfcounter.h"

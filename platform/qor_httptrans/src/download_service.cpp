@@ -286,6 +286,10 @@ void DownloadService::AdoptPending(CURLM* multi) {
     adopted.swap(pending_);
   }
   for (auto& transfer : adopted) {
+    if (transfer->settings.resolveRefused()) {
+      Finish(transfer, CURLE_COULDNT_RESOLVE_HOST);
+      continue;
+    }
     if (curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
       Finish(transfer, CURLE_OUT_OF_MEMORY);
       continue;

@@ -1,5 +1,6 @@
 // The journal of requests that tests switch on to see what libcurl was told.
 #include <atomic>
+#include <map>
 #include <mutex>
 
 #include "qor_httptrans/qor_http.h"
@@ -14,7 +15,21 @@ std::vector<qor_http_testing::RecordedRequest>& Journal() {
   static auto* journal = new std::vector<qor_http_testing::RecordedRequest>();  // outlives exit-time users
   return *journal;
 }
+std::map<std::string, std::string>& ResolveOverrides() {
+  static auto* overrides = new std::map<std::string, std::string>();
+  return *overrides;
+}
+std::atomic<bool> g_haveOverrides{false};
 }  // namespace
+
+bool FindResolveOverride(const std::string& host, std::string* address) {
+  if (!g_haveOverrides.load(std::memory_order_acquire)) return false;
+  std::lock_guard<std::mutex> lock(g_journalMutex);
+  auto found = ResolveOverrides().find(host);
+  if (found == ResolveOverrides().end()) return false;
+  *address = found->second;
+  return true;
+}
 
 void TransferSettings::Record(const char* kind, const std::string& requestId, const std::string& filePath) const {
   if (!g_recording.load(std::memory_order_acquire)) return;
@@ -55,6 +70,18 @@ void RecordRequests(bool on) {
 std::vector<RecordedRequest> RecordedRequests() {
   std::lock_guard<std::mutex> lock(qor_http::g_journalMutex);
   return qor_http::Journal();
+}
+
+void SetResolveOverride(const std::string& host, const std::string& address) {
+  std::lock_guard<std::mutex> lock(qor_http::g_journalMutex);
+  qor_http::ResolveOverrides()[host] = address;
+  qor_http::g_haveOverrides.store(true, std::memory_order_release);
+}
+
+void ClearResolveOverrides() {
+  std::lock_guard<std::mutex> lock(qor_http::g_journalMutex);
+  qor_http::ResolveOverrides().clear();
+  qor_http::g_haveOverrides.store(false, std::memory_order_release);
 }
 
 void ClearRecordedRequests() {

@@ -124,7 +124,10 @@ int SendOnce(HttpSynSendParam* rec, const char* pinnedAddress) {
                                       << (settings.pinnedAddress().empty() ? "" : " via ")
                                       << LogStream::FilterWord(settings.pinnedAddress(), 3);
   CURLcode curlCode = CURLE_OK;
-  if (code == QOR_HTTP_OK) {
+  if (code == QOR_HTTP_OK && settings.resolveRefused()) {
+    curlCode = CURLE_COULDNT_RESOLVE_HOST;
+    code = QOR_HTTP_ERR_NETWORK;
+  } else if (code == QOR_HTTP_OK) {
     curlCode = curl_easy_perform(easy);
     code = qor_http::MapCurlCode(curlCode);
     if (curlCode == CURLE_WRITE_ERROR && body.tooLarge) code = QOR_HTTP_ERR_GENERAL;

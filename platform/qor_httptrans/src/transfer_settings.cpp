@@ -74,6 +74,7 @@ long UnitsToMs(long units, long fallback) {
 TransferSettings::~TransferSettings() {
   FreeWipedList(headerList_);
   curl_slist_free_all(connectToList_);
+  curl_slist_free_all(resolveList_);
   Wipe(bodyCopy_);
   Wipe(proxyPassword_);
   Wipe(proxyAccount_);
@@ -263,12 +264,38 @@ int TransferSettings::Apply(CURL* easy) {
     }
   }
 
+  int code = ApplyResolveOverride(easy);
+  if (code != QOR_HTTP_OK) return code;
   if (!connectTo_.empty()) {
     connectToList_ = curl_slist_append(nullptr, connectTo_.c_str());
     if (connectToList_ == nullptr) return QOR_HTTP_ERR_NO_MEMORY;
     set(curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectToList_));
   }
   return failed ? QOR_HTTP_ERR_GENERAL : QOR_HTTP_OK;
+}
+
+int TransferSettings::ApplyResolveOverride(CURL* easy) {
+  CURLU* parsed = curl_url();
+  if (parsed == nullptr) return QOR_HTTP_ERR_NO_MEMORY;
+  char* host = nullptr;
+  char* port = nullptr;
+  std::string address;
+  if (curl_url_set(parsed, CURLUPART_URL, url_.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK &&
+      FindResolveOverride(host, &address)) {
+    if (address.empty()) {
+      resolveRefused_ = true;
+    } else {
+      std::string entry = std::string(host) + ":" + port + ":" + address;
+      resolveList_ = curl_slist_append(nullptr, entry.c_str());
+      if (resolveList_ != nullptr) curl_easy_setopt(easy, CURLOPT_RESOLVE, resolveList_);
+    }
+  }
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(parsed);
+  return QOR_HTTP_OK;
 }
 
 int MapCurlCode(CURLcode code) {

@@ -55,9 +55,12 @@ class TransferSettings {
   const std::string& url() const { return url_; }
   const std::string& pinnedAddress() const { return pinnedAddress_; }
   const char* methodName() const;
+  // A test override says the URL's host does not resolve: do not perform.
+  bool resolveRefused() const { return resolveRefused_; }
 
  private:
   int BuildConnectTo();
+  int ApplyResolveOverride(CURL* easy);
 
   std::string url_;
   int method_ = 0;
@@ -78,7 +81,12 @@ class TransferSettings {
   std::string pinnedAddress_;
   std::string connectTo_;
   curl_slist* connectToList_ = nullptr;
+  curl_slist* resolveList_ = nullptr;
+  bool resolveRefused_ = false;
 };
+
+// The test override for a host: true with the address ("" = fails) when set.
+bool FindResolveOverride(const std::string& host, std::string* address);
 
 // libcurl's result as the library's code (see qor_http.h).
 int MapCurlCode(CURLcode code);

@@ -46,6 +46,13 @@ int LiveTransfers();
 // at most timeoutMs; true when idle.
 bool WaitDownloadsIdle(int timeoutMs);
 
+// Host names that the transport resolves without asking any name server: a
+// request to `host` connects to `address` (a loopback literal in tests); an empty
+// address makes the name fail to resolve (QOR_HTTP_ERR_NETWORK). Tests use it so
+// that a URL with an origin name never leads to a real DNS query.
+void SetResolveOverride(const std::string& host, const std::string& address);
+void ClearResolveOverrides();
+
 // Milliseconds per time-out unit of the records (1000 by default, the records
 // being in seconds). Tests lower it to exercise time-outs in milliseconds.
 void SetTimeoutUnitMs(uint32_t ms);
