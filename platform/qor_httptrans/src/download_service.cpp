@@ -165,6 +165,9 @@ int DownloadService::Start(HttpDownloadParam* rec, uint32_t* handle) {
   curl_easy_setopt(raw->easy, CURLOPT_XFERINFODATA, raw);
   curl_easy_setopt(raw->easy, CURLOPT_ERRORBUFFER, raw->errorText);
   curl_easy_setopt(raw->easy, CURLOPT_PRIVATE, raw);
+  // Each download has its own connection and closes it when done, as an exchange
+  // does: no idle connection stays open to a server between downloads.
+  curl_easy_setopt(raw->easy, CURLOPT_FORBID_REUSE, 1L);
 
   {
     std::lock_guard<std::mutex> lock(mutex_);
