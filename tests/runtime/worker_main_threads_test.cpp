@@ -223,6 +223,10 @@ TEST(MainWorkerTest, CommandPostedFromACommandRunsAfterEverythingQueuedBeforeIt)
     });
     Worker().PushAsyncCmd([&journal] { journal.Add(2); });
   }
+  // The first drain may be queued before the nested command is posted (the
+  // blocked worker is released while it is being queued), so the nested one can
+  // still be behind it; the second drain is queued after the nested post.
+  Drain();
   Drain();
   EXPECT_EQ(journal.Entries(), (std::vector<int>{1, 2, 3}));
 }
