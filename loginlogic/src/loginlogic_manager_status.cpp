@@ -3,10 +3,19 @@
 // when it differs from the last one delivered.
 #include "loginlogic_manager_status.h"
 
+#include <memory>
 #include <string>
 
+#include "logiclogic_middle_ground.h"
+#include "loginlogic_callconf.h"
+#include "loginlogic_confim.h"
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
+#include "loginlogic_vantrel.h"
+#include "qor_cfg/qor_cfg.h"
+#include "qor_commonlib/log_stream.h"
+#include "zel_conf/zel_conf.h"
+#include "zel_utils/secure_string.h"
 
 namespace loginlogic {
 
@@ -16,6 +25,51 @@ constexpr int kStateLogined = 2;
 constexpr int kKroStateLogouting = 3;
 constexpr int kImStatusLogined = 2;
 constexpr int32_t kAuthTypeNonce = LOGINLOGIC_E_AUTH_TYPE_ZAMVEL_SKIP_NONCE;
+// Word-filter rules of the values in the status line.
+constexpr int kRuleOther = 0;
+constexpr int kRuleId = 1;
+constexpr int kRuleUserName = 2;
+constexpr int kRuleSip = 5;
+constexpr int kRuleToken = 8;
+constexpr int kRuleOutsideAccount = 10;
+
+// One line with the whole picture, for reading a log after the fact. Tokens
+// only in their masked form, the middle-ground token only as its length.
+void logGlobalKeyInfo(const LoginManagerInfo& record, const LoginStatusInfo& s, const LoginStatusSources& sources) {
+  const NuvletMobileVantrelStatus& vantrel = record.nuvletMobileVantrelStatus;
+  LOGIC_LOG_INFO << "globalKeyInfo " << ", loginIntent = " << record.loginIntent
+                 << ", isInLogininging = " << record.isInLogininging
+                 << ", uuid = " << LogStream::FilterWord(s.uuid, kRuleId) << ", enAccessStauts = " << s.accessStatus
+                 << ", kroStatus = " << sources.kroState << ", middleGroundStatus = " << sources.middleGroundState
+                 << ", hasIm = " << s.hasIm << ", imTerminalStatus = " << s.imTerminalStatus
+                 << ", nuvletMobileVantrelStatus.vantrelStatus = " << vantrel.vantrelStatus
+                 << ", nuvletMobileVantrelStatus.isPCOnline = " << vantrel.isPCOnline
+                 << ", nuvletMobileVantrelStatus.isPhoneOnline = " << vantrel.isPhoneOnline
+                 << ", sipStatus = " << CallConfManager::getInst().getSipStatus() << ", serverUri = " << s.serverUri
+                 << ":" << s.serverPort << ", kroToken.len = " << s.kroToken.size()
+                 << ", kroToken = " << LogStream::FilterWord(s.kroToken, kRuleToken)
+                 << ", middleGroundToken.len = " << s.middleGroundToken.size() << ", corpId = " << s.corpId
+                 << ", selfCorpId = " << s.selfCorpId << ", isFreeUser = " << s.isFreeUser
+                 << ", druveladdress = " << s.druvelAddress << ", confUri = " << s.confUri
+                 << ", pushUrl = " << s.pushUrl << ", sipNumber = " << LogStream::FilterWord(s.sipNumber, kRuleSip)
+                 << ", ctdUrl = " << s.ctdUrl << ", ctdPort = " << s.ctdPort
+                 << ", middleGroundSsoLoginUrl = " << s.middleGroundSsoLoginUrl
+                 << ", middleGroundTenantAdminPortal = " << s.middleGroundTenantAdminPortal
+                 << ", middleGroundPhoneNumber = " << LogStream::FilterWord(s.middleGroundPhoneNumber, kRuleOther)
+                 << ", isBindPhone = " << s.isBindPhone
+                 << ", confServerType = " << SdkPrivateCallConfManager::ConfServerTypeToStr(s.confServerType)
+                 << ", selfConfServerType = " << s.selfConfServerType << ", privacyVersion = " << s.privacyVersion
+                 << ", grayUser = " << s.grayUser << ", corpType = " << s.corpType
+                 << ", isCanCreateWebinar = " << s.isCanCreateWebinar
+                 << ", thirdAccount = " << LogStream::FilterWord(s.thirdAccount, kRuleOutsideAccount)
+                 << ", appId = " << LogStream::FilterWord(s.appId, kRuleOther)
+                 << ", userName = " << LogStream::FilterWord(s.userName, kRuleUserName)
+                 << ", refreshToken = " << LogStream::FilterWord(s.refreshToken, kRuleToken)
+                 << ", weChatName = " << LogStream::FilterWord(s.weChatName, kRuleUserName)
+                 << ", isAnonymousConfLogin = " << s.isAnonymousConfLogin
+                 << ", isNonceConfLogin = " << s.isNonceConfLogin << ", ucStatus = " << s.ucStatus
+                 << ", firstSuccessLogin = " << s.firstSuccessLogin << ", authDomain = " << s.authDomain;
+}
 
 }  // namespace
 
@@ -103,6 +157,61 @@ LoginStatusInfo makeLoginStatusInfo(const LoginManagerInfo& record, const LoginR
   status.accessType = record.authInfo.networkMode.accessType;
   status.isGlobalFaultChecking = sources.globalFaultChecking;
   return status;
+}
+
+// --- Building and handing over the snapshot --------------------------------------------------
+
+int LoginManager::getAccessStatus() {
+  const bool middleGround =
+      readLoginManagerInfo([](const LoginManagerInfo& info) { return info.authInfo.isMiddleGroundAuth() != 0; });
+  const int middleGroundState = static_cast<int>(LoginMiddleGround::getInst().getMiddleGroundState());
+  return accessStatusOf(middleGround, middleGroundState, LoginKRO::getInst().getKroState());
+}
+
+int LoginManager::notifyUIInfoChange() {
+  LoginKRO& kro = LoginKRO::getInst();
+  // Until the gateway stored a result of its own, its default result would show
+  // the host a status that no login produced.
+  const std::shared_ptr<LoginResultInfo> result =
+      kro.hasEverStoredLoginResult() ? kro.getLoginResultInfo() : std::shared_ptr<LoginResultInfo>();
+  if (!result) {
+    LOGIC_LOG_ERR << "resultInfo is null!";
+    return 1;
+  }
+  const LoginManagerInfo record = getLoginManagerInfo();
+  LoginMiddleGround& middleGround = LoginMiddleGround::getInst();
+  LoginVantrel& vantrel = LoginVantrel::getInst();
+
+  LoginStatusSources sources;
+  sources.kroState = kro.getKroState();
+  sources.middleGroundState = static_cast<int>(middleGround.getMiddleGroundState());
+  sources.hasImLib = vantrel.hasImLib();
+  if (sources.hasImLib) {
+    sources.vantrelStatus = static_cast<int>(vantrel.getStatus());
+    sources.terminalStatus = vantrel.getTerminalStatus();
+  }
+  sources.confImDisabled = QorGetGlobalInt32CfgWithDefVal(QOR_CFG_ITEM_CONF_IM_DISABLED, 0);
+  if (sources.confImDisabled == 0) {
+    sources.confImLoginStatus = LoginConfImInterface::GetInstance()->GetLoginStatus();
+  }
+  sources.globalFaultChecking = QorGetGlobalInt32CfgWithDefVal(QOR_CFG_ITEM_GLOBAL_FAULT_CHECK_MODE, 0);
+  sources.callEnable = getCallEnable();
+  sources.uuid = getUuid();
+  sources.middleGroundDruvelUrl = middleGround.getDruvelUrl();
+  sources.middleGroundToken = middleGround.getCryptToken();
+  sources.middleGroundMenus = middleGround.getMenus();
+  sources.middleGroundSsoLoginUrl = middleGround.getSsoLoginUrl();
+  sources.middleGroundTenantAdminPortal = middleGround.getTenantAdminPortal();
+  sources.middleGroundPhoneNumber = middleGround.getPhoneNumber();
+
+  const LoginStatusInfo status = makeLoginStatusInfo(record, *result, sources);
+  SecureWipe(sources.middleGroundToken);
+  logGlobalKeyInfo(record, status, sources);
+  if (sources.hasImLib) {
+    LOGIC_LOG_INFO << "imStatus = " << sources.vantrelStatus;
+  }
+  m_callbackManager.onLoginStatusInfoChange(status);
+  return 0;
 }
 
 // --- The last snapshot delivered -----------------------------------------------------------
