@@ -10,3 +10,4 @@
 #include "win32compat/identity.h"
 #include "win32compat/guid.h"
 #include "win32compat/perfcounter.h"
+#include "zel_conf/records.h"

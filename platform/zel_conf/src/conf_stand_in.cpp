@@ -1,0 +1,235 @@
+// The recording stand-in of the conference module. Nothing here calls back yet,
+// so it needs no thread: each call is journalled and answered at once.
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform_common/call_journal.h"
+#include "platform_common/result_codes.h"
+#include "platform_common/wiped_bytes.h"
+#include "qor_os_adapter/mirt.h"
+#include "zel_conf/testing.h"
+#include "zel_conf/zel_conf.h"
+
+namespace {
+
+// The texts behind the record's heap pointers, copied during the call: the
+// pointers are the caller's and are freed once the call returns.
+struct HeapTexts {
+  std::optional<platform_common::Bytes> jwtToken;
+  std::optional<platform_common::Bytes> qpaVqeParam;
+};
+
+std::optional<platform_common::Bytes> CopyText(const char* text) {
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  return platform_common::CopyBytes(text, std::strlen(text));
+}
+
+std::optional<std::string> AsText(const std::optional<platform_common::Bytes>& bytes) {
+  if (!bytes) {
+    return std::nullopt;
+  }
+  return std::string(bytes->begin(), bytes->end());
+}
+
+// A copy of a record whose memory is zeroed before it is released: the login
+// parameters carry tokens and passwords.
+std::shared_ptr<const tagZelLoginParam> CopyParam(const platform_common::Bytes& bytes) {
+  if (bytes.size() != sizeof(tagZelLoginParam)) {
+    return nullptr;
+  }
+  auto* copy = new tagZelLoginParam;
+  std::memcpy(copy, bytes.data(), sizeof(tagZelLoginParam));
+  // The journal's pointers are the caller's and dangle by now.
+  copy->jwtToken = nullptr;
+  copy->qpaVqeParam = nullptr;
+  return std::shared_ptr<const tagZelLoginParam>(copy, [](const tagZelLoginParam* p) {
+    auto* record = const_cast<tagZelLoginParam*>(p);
+    memset_s(record, sizeof(*record), 0, sizeof(*record));
+    delete record;
+  });
+}
+
+class ConfModule {
+ public:
+  // Deliberately leaked: module threads may still call while statics are torn down.
+  static ConfModule& Instance() {
+    static ConfModule* instance = new ConfModule;
+    return *instance;
+  }
+
+  // Journals one call and returns its result: the forced code when a test set
+  // one, else `result`.
+  int Record(const char* function, platform_common::Bytes record = {},
+             std::map<std::string, std::string> fields = {}, int result = 0, HeapTexts texts = {}) {
+    platform_common::JournalEntry<> entry;
+    entry.function = function;
+    entry.thread = std::this_thread::get_id();
+    entry.timeMs = MIRT_GetSysRunTimeEx();
+    const std::optional<int> forced = codes_.Take(function);
+    entry.result = forced ? *forced : result;
+    entry.record = std::move(record);
+    entry.fields = std::move(fields);
+    const int returned = entry.result;
+    // The texts are filed under the sequence number the journal gives; the
+    // lock keeps the pair in step when calls come from several threads.
+    std::lock_guard<std::mutex> lock(textsMutex_);
+    const uint64_t sequence = journal_.Append(std::move(entry));
+    if (texts.jwtToken || texts.qpaVqeParam) {
+      heapTexts_[sequence] = std::move(texts);
+    }
+    return returned;
+  }
+
+  HeapTexts TextsOf(uint64_t sequence) {
+    std::lock_guard<std::mutex> lock(textsMutex_);
+    auto it = heapTexts_.find(sequence);
+    return it == heapTexts_.end() ? HeapTexts() : it->second;
+  }
+
+  void ClearJournal() {
+    std::lock_guard<std::mutex> lock(textsMutex_);
+    journal_.Clear();
+    heapTexts_.clear();
+  }
+
+  void Reset() {
+    ClearJournal();
+    codes_.ClearAll();
+    std::lock_guard<std::mutex> lock(mutex_);
+    sipRegisteredIp_.clear();
+    isInConf_ = 0;
+  }
+
+  std::string SipRegisteredIp() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sipRegisteredIp_;
+  }
+  void SetSipRegisteredIp(const std::string& address) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sipRegisteredIp_ = address;
+  }
+  int IsInConf() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return isInConf_;
+  }
+  void SetIsInConf(int inConf) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    isInConf_ = inConf;
+  }
+  ZelConfNotifyCallback Callback() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return callback_;
+  }
+  void SetCallback(ZelConfNotifyCallback callback) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    callback_ = callback;
+  }
+
+  platform_common::CallJournal<>& Journal() { return journal_; }
+  platform_common::ResultCodes& Codes() { return codes_; }
+
+ private:
+  ConfModule() = default;
+
+  platform_common::CallJournal<> journal_;
+  platform_common::ResultCodes codes_;
+  std::mutex textsMutex_;
+  std::map<uint64_t, HeapTexts> heapTexts_;
+  std::mutex mutex_;
+  std::string sipRegisteredIp_;
+  int isInConf_ = 0;
+  ZelConfNotifyCallback callback_ = nullptr;
+};
+
+}  // namespace
+
+int SdkPrivateCallConfManager::InitAndSetSipCallback(ZelConfNotifyCallback callback) {
+  ConfModule& module = ConfModule::Instance();
+  const int result = module.Record("InitAndSetSipCallback", {}, {{"callback", callback != nullptr ? "set" : "null"}});
+  if (result == 0) {
+    module.SetCallback(callback);
+  }
+  return result;
+}
+
+int SdkPrivateCallConfManager::ConfigAndRegisterSip(tagZelLoginParam& param) {
+  HeapTexts texts;
+  texts.jwtToken = CopyText(param.jwtToken);
+  texts.qpaVqeParam = CopyText(param.qpaVqeParam);
+  return ConfModule::Instance().Record("ConfigAndRegisterSip", platform_common::CopyBytes(&param, sizeof(param)),
+                                       {{"login_flag", std::to_string(param.sip_reginfo.login_flag)},
+                                        {"sno", std::to_string(param.sip_reginfo.sno)}},
+                                       0, std::move(texts));
+}
+
+std::string SdkPrivateCallConfManager::GetSipRegisteredIP() {
+  ConfModule& module = ConfModule::Instance();
+  std::string address = module.SipRegisteredIp();
+  module.Record("GetSipRegisteredIP", {}, {{"answer", address}});
+  return address;
+}
+
+int SdkPrivateCallConfManager::IsInConf() {
+  ConfModule& module = ConfModule::Instance();
+  return module.Record("IsInConf", {}, {}, module.IsInConf());
+}
+
+namespace zel_conf_testing {
+
+void Reset() { ConfModule::Instance().Reset(); }
+
+std::vector<ConfCall> Calls() { return ConfModule::Instance().Journal().All(); }
+std::vector<ConfCall> Calls(const std::string& function) { return ConfModule::Instance().Journal().Calls(function); }
+std::optional<ConfCall> LastCall(const std::string& function) {
+  return ConfModule::Instance().Journal().Last(function);
+}
+std::size_t CallCount(const std::string& function) { return ConfModule::Instance().Journal().Count(function); }
+void ClearJournal() { ConfModule::Instance().ClearJournal(); }
+
+std::vector<LoginParamCall> LoginParamCalls() {
+  ConfModule& module = ConfModule::Instance();
+  std::vector<LoginParamCall> calls;
+  for (const ConfCall& entry : module.Journal().Calls("ConfigAndRegisterSip")) {
+    LoginParamCall call;
+    call.sequence = entry.sequence;
+    call.thread = entry.thread;
+    call.result = entry.result;
+    call.param = CopyParam(entry.record);
+    const HeapTexts texts = module.TextsOf(entry.sequence);
+    call.jwtToken = AsText(texts.jwtToken);
+    call.qpaVqeParam = AsText(texts.qpaVqeParam);
+    calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+std::optional<LoginParamCall> LastLoginParam() {
+  std::vector<LoginParamCall> calls = LoginParamCalls();
+  if (calls.empty()) {
+    return std::nullopt;
+  }
+  return std::move(calls.back());
+}
+
+void SetSipRegisteredIP(const std::string& address) { ConfModule::Instance().SetSipRegisteredIp(address); }
+void SetIsInConf(int inConf) { ConfModule::Instance().SetIsInConf(inConf); }
+
+void ForceResult(const std::string& function, int code, int times) {
+  ConfModule::Instance().Codes().Force(function, code, times);
+}
+void ClearForcedResults() { ConfModule::Instance().Codes().ClearAll(); }
+
+ZelConfNotifyCallback RegisteredCallback() { return ConfModule::Instance().Callback(); }
+void ClearRegisteredCallback() { ConfModule::Instance().SetCallback(nullptr); }
+
+}  // namespace zel_conf_testing
