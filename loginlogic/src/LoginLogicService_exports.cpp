@@ -1,0 +1,130 @@
+// The six exported functions, the service thread and the service's module state.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "LoginLogicService.h"
+#include "loginlogic_log.h"
+#include "loginlogic_service.h"
+#include "qor_os_adapter/mirt.h"
+#include "trelisc/securec.h"
+
+namespace loginlogic {
+
+std::atomic<LoginLogicService*> g_pstService{nullptr};
+
+namespace {
+
+// ServiceStartup's code when the service object cannot be created.
+constexpr uint32_t kServiceCreateFailed = 1;
+// The service thread polls: a request waits at most about this long.
+constexpr uint32_t kIdleSleepMs = 5;
+
+MIRT_THREAD_HANDLE g_stServiceThread = 0;
+std::atomic<bool> g_bServiceStop{false};
+std::atomic<bool> g_failServiceAllocation{false};
+
+LoginLogicService* CreateService() {
+  LoginLogicService* service = g_pstService.load();
+  if (service == nullptr && !g_failServiceAllocation.load()) {
+    service = new (std::nothrow) LoginLogicService();
+    g_pstService.store(service);
+  }
+  return service;
+}
+
+void WipeAndFree(char* text) {
+  const size_t length = std::strlen(text);
+  memset_s(text, length, 0, length);
+  std::free(text);
+}
+
+void* ServiceThreadFunc(void* /*arg*/) {
+  while (!g_bServiceStop.load()) {
+    LoginLogicService* service = g_pstService.load();
+    char* text = nullptr;
+    if (service != nullptr && service->AsyncQueue().PopRecvMsg(&text)) {
+      if (g_bServiceStop.load()) {
+        WipeAndFree(text);
+        break;
+      }
+      service->ProcessMsg(text);
+      WipeAndFree(text);
+      continue;
+    }
+    MIRT_SleepMs(kIdleSleepMs);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+namespace service_testing {
+void FailServiceAllocation(bool fail) { g_failServiceAllocation.store(fail); }
+}  // namespace service_testing
+
+}  // namespace loginlogic
+
+using loginlogic::g_pstService;
+
+// The shut-down's lines carry the name under which hosts know the operation.
+#define SHUTDOWN_LOG \
+  LogStream::GetLogStream("native_sdk", LOG_LEVEL_INFO, 0, __FILE__, "LoginLogicServiceShutDown", __LINE__)
+
+extern "C" {
+
+uint32_t ServiceStartup(void) {
+  if (loginlogic::g_stServiceThread != 0) {
+    return 0;
+  }
+  // Without the object the thread would only sleep and every text would be
+  // dropped unseen; the host is told instead, and may try again.
+  if (loginlogic::CreateService() == nullptr) {
+    LOGIC_LOG_ERR << "create LoginLogicService failed";
+    return loginlogic::kServiceCreateFailed;
+  }
+  loginlogic::g_bServiceStop.store(false);
+  return static_cast<uint32_t>(
+      MIRT_PthreadCreate(&loginlogic::g_stServiceThread, nullptr, loginlogic::ServiceThreadFunc, nullptr));
+}
+
+void RecvMsgImport(char* text, unsigned int length) {
+  LoginLogicQorService* service = g_pstService.load();
+  if (service != nullptr) {
+    service->PushRecvMsg(text, length);
+  }
+}
+
+bool SendMsgExport(char** text) {
+  LoginLogicQorService* service = g_pstService.load();
+  if (service == nullptr) {
+    return false;
+  }
+  return service->PopSendMsg(text);
+}
+
+void FreeExportMsg(void* text) { std::free(text); }
+
+void ProcessRecvMsg(const char* text) {
+  loginlogic::LoginLogicService* service = loginlogic::CreateService();
+  if (service == nullptr) {
+    return;
+  }
+  service->ProcessMsg(text);
+}
+
+void ServiceShutDown(void) {
+  loginlogic::g_bServiceStop.store(true);
+  if (loginlogic::g_stServiceThread == 0) {
+    return;
+  }
+  const int result = MIRT_PthreadJoin(loginlogic::g_stServiceThread, nullptr);
+  if (result != 0) {
+    SHUTDOWN_LOG << "g_stServiceThread join error, ret = " << result;
+  }
+  SHUTDOWN_LOG << "LoginLogicServiceShutDown exit";
+  loginlogic::g_stServiceThread = 0;
+}
+
+}  // extern "C"
