@@ -309,7 +309,9 @@ TEST_F(HttpDownloadTest, TransportFailuresReachTheResultWithoutAResponseAndLeave
     g_recorder.Reset();
     std::string target = folder_ + "/never.bin";
     Download download(c.url, target);
-    download.rec.req_timeout = 4;  // 100 ms
+    // 100 ms for the slow answer; the others must fail for their own reason.
+    download.rec.tcp_timeout = 400;
+    download.rec.req_timeout = c.result == QOR_HTTP_ERR_TIMEOUT ? 4 : 400;
     if (c.result == QOR_HTTP_ERR_TLS_VERIFY) download.Verify(server.certificates().caFile());
     uint32_t handle = download.Start();
     ASSERT_TRUE(g_recorder.WaitResults(1, 5000));

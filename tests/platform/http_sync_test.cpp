@@ -357,7 +357,8 @@ TEST_F(HttpSyncTest, TransportFailuresMapToTheirCodesAndAllocateNothing) {
     SCOPED_TRACE(c.name);
     long long liveBefore = mirt_testing::LiveAllocations();
     Exchange exchange;
-    exchange.Url(c.url).Body("x").Tls(0, "").Timeouts(4, 4);
+    // 100 ms for the slow answer only; the others must fail for their own reason.
+    exchange.Url(c.url).Body("x").Tls(0, "").Timeouts(400, c.result == QOR_HTTP_ERR_TIMEOUT ? 4 : 400);
     exchange.rec()->resp_code = 700;
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(c.result, exchange.SendPinned(c.pin));

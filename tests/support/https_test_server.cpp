@@ -30,6 +30,13 @@
 #include <stdexcept>
 #include <thread>
 
+// The server library ships uninstrumented: ThreadSanitizer cannot see the
+// atomics its own threads synchronise with, and reports races inside it that
+// are none of the code under test. Reports with a frame of ours still show.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions() { return "race:libcpp-httplib.so\n"; }
+#endif
+
 namespace zel_test {
 
 // ---- certificates ---------------------------------------------------------------
