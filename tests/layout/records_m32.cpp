@@ -11,3 +11,4 @@
 #include "win32compat/guid.h"
 #include "win32compat/perfcounter.h"
 #include "zel_conf/records.h"
+#include "zelsdk_login.h"

@@ -1,0 +1,131 @@
+// The module's implementation of the SDK-object interface and the static
+// records its operations share. The statics are plain data written and read on
+// the host's thread (the host drives these interfaces from one thread).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "zelsdk_login.h"
+
+namespace loginlogic {
+
+class LoginImpl : public ILogin {
+ public:
+  void SetLoginResultCallback(ILoginResultCallback* callback) override;
+  void SetLoginNotifyCallback(ILoginNotifyCallback* callback) override;
+  int32_t SetClientType(const ZELSDK::tagClientTypeInfo* info) override;
+  int32_t Login(const ZELSDK::tagLoginInfo* info) override;
+  int32_t LoginByAccount(const ZELSDK::tagAccountAuthInfo* info, int32_t clientType, bool isNuvlet) override;
+  int32_t LoginByAppId(const ZELSDK::tagAppIdAuthInfo* info, int32_t clientType, bool isNuvlet,
+                       bool autoRefreshToken) override;
+  int32_t LoginByTicket(const ZELSDK::tagTicketAuthInfo* info, int32_t clientType, bool isNuvlet) override;
+  int32_t LoginByAuthCode(const ZELSDK::tagAuthCodeInfo* info, int32_t clientType, bool isNuvlet) override;
+  int32_t LoginByRegisterToken(const ZELSDK::tagRegisterTokenInfo* info, int32_t clientType,
+                               bool isNuvlet) override;
+  int32_t LoginByRefreshToken(const ZELSDK::tagRefreshTokenInfo* info, int32_t clientType, bool isNuvlet) override;
+  int32_t LoginByVerifyCode(const ZELSDK::tagVerifyCodeInfo* info, int32_t clientType, bool isNuvlet) override;
+  int32_t LoginByWeChat(const ZELSDK::tagWeChatCodeInfo* info, int32_t clientType, bool isNuvlet) override;
+  int32_t LoginByBindWeChat(const ZELSDK::tagBindWeChatInfo* info, int32_t clientType, bool isNuvlet) override;
+  int32_t LoginBySSO(const ZELSDK::tagSSOAuthInfo* info, int32_t clientType, bool isNuvlet) override;
+  int32_t LoginByThirdUserInfo(const char* userInfoKey, int32_t clientType, bool isNuvlet) override;
+  int32_t LoginBySkipNonce(const char* skipNonce, int32_t clientType, bool isNuvlet) override;
+  int32_t Logout() override;
+  int32_t QueryNonce() override;
+  int32_t QueryNonceInfoByType(int32_t type) override;
+  int32_t HandlerMiddleGroundToken() override;
+  int32_t SwitchToForeground() override;
+  int32_t EnterBackground() override;
+
+  ILoginResultCallback* resultCallback() const { return m_resultCallback; }
+  ILoginNotifyCallback* notifyCallback() const { return m_notifyCallback; }
+
+ private:
+  ILoginResultCallback* m_resultCallback = nullptr;
+  ILoginNotifyCallback* m_notifyCallback = nullptr;
+};
+
+class LoginServiceImpl : public ILoginService {
+ public:
+  ILogin* GetLogin() override { return &m_login; }
+  LoginImpl& login() { return m_login; }
+
+ private:
+  LoginImpl m_login;
+};
+
+class ILoginNetworkServiceImpl : public ILoginNetworkService {
+ public:
+  int32_t SetLocalIp(const char* localIp) override;
+  int32_t CacheProxyInfo(const ZELSDK::tagProxyInfo* proxy) override;
+  void GetProxy(ZELSDK::tagProxyInfo* proxy) override;
+  int32_t SetServerAddress(const ZELSDK::tagServerInfo* server,
+                           const ZELSDK::tagServerInfo* middleGroundServer) override;
+  int32_t SetSinkServerAddress(const ZELSDK::tagServerInfo* server) override;
+  void TrackSetDeployMode(int32_t mode) override;
+  int32_t SetServerDomainStrategy(const ZELSDK::tagServerDomainStrategy* strategy) override;
+  int32_t SetTlsVerify(const ZELSDK::tagTlsVerifyInfo* tls) override;
+  int32_t SetNetworkMode(const ZELSDK::tagNetworkModeInfo* mode) override;
+  void GetPvxUrl(char* buffer, uint32_t size) override;
+  void GetMsUrl(char* buffer, uint32_t size) override;
+  int32_t UpdateAccessDesc(ZELSDK::IAccessInfoList* list) override;
+  int32_t GetAccessByIp(const std::string& ip, char* buffer, uint32_t size) override;
+  int32_t SetSignalProxy(const char* signalProxy) override;
+  void UpdateLocalServerAddress() override;
+  void UpdateLocalSinkServerAddress() override;
+  void GetNetworkModeInfo(int32_t type, ZELSDK::tagNetworkModeInfo* mode) override;
+  void SetDeviceSleepState(int32_t state) override;
+  int32_t SetGuaranteedIpAddresses(const char* addresses) override;
+  int32_t SetGlobalGuaranteedIpAddresses(const unsigned char* addresses) override;
+  int32_t GetPriDscp(uint32_t* dscp) override;
+  int32_t GetModemThreshold(uint32_t* lowThreshold, uint32_t* highThreshold) override;
+  int32_t ModemThresholdEvent(int32_t event, uint32_t value, uint32_t threshold) override;
+  int32_t NotifyGetModemBuf() override;
+  int32_t ResponseModemBuf(const char* buffer, uint32_t length, int32_t result) override;
+  int32_t SetInnerHttpProxy(const ZELSDK::tagProxyInfo* proxy) override;
+  // Slot 26: rederives the middle-ground address in use.
+  virtual void UpdateLocalMiddleServerAddress();
+};
+
+// ---- statics of the module entry -------------------------------------------------
+extern ZELSDK::InnerAppInitInfo g_stInnerAppInitInfo;
+extern ZELSDK::tagLogParam g_stLogParam;
+extern ZELSDK::tagServerInfo g_stServerAddr;  // as the host set it
+extern ZELSDK::tagServerInfo g_stServerInfo;  // in use (domain suffix applied)
+extern LoginServiceImpl g_stLoginService;
+extern ILoginNetworkServiceImpl g_stNetService;
+
+// ---- statics of the network service ----------------------------------------------
+extern ZELSDK::tagServerInfo g_stSinkServerAddr;
+extern ZELSDK::tagServerInfo g_stSinkServerInfo;
+extern ZELSDK::tagServerInfo g_stMiddleGroundServerAddr;
+extern ZELSDK::tagServerInfo g_stMiddleGroundServerInfo;
+extern bool g_bServerAddrFirstSet;
+extern bool g_bSinkServerAddrFirstSet;
+extern ZELSDK::tagServerDomainStrategy g_stDomainStrategy;
+// Peers are verified until the host turns it off with an explicit tlsMode 0.
+extern ZELSDK::tagTlsVerifyInfo g_stTlsVerify;
+extern std::string g_strLocalIp;
+extern ZELSDK::tagProxyInfo g_stProxyInfo;       // password in protected form
+extern ZELSDK::tagProxyInfo g_stInnerHttpProxy;  // password in protected form
+extern std::map<std::string, std::string> g_mapAccessDesc;
+
+// The TLS setting before the host sets one, and after it clears it.
+ZELSDK::tagTlsVerifyInfo DefaultTlsVerify();
+
+// Callees that the SDK interface needs from modules not built yet: each logs
+// that it is not available and answers "nothing".
+namespace sdk_pending {
+bool ConfIsInConf();
+void ConfSetHasProxy(int hasProxy);
+void ConfSetProxyDotData();
+void ConfSetHasZamvelProxy(bool hasProxy);
+void ConfSwitchToForeground();
+void ConfSwitchToBackground();
+std::string ConfGetKeyLogZipName();
+void AnonymousLogoutState(int state, int code, const std::string& text);
+void ConfForward(const char* function);
+}  // namespace sdk_pending
+
+}  // namespace loginlogic

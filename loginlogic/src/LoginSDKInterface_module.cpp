@@ -1,0 +1,133 @@
+// The module entry of the SDK-object host and the static records the SDK
+// interfaces share.
+#include <cstring>
+
+#include "LoginSDKInterface.h"
+#include "loginlogic.h"
+#include "loginlogic_log.h"
+#include "qor_commonlib/time_taken.h"
+#include "trelisc/securec.h"
+
+namespace loginlogic {
+
+namespace {
+
+constexpr uint32_t kMaxLogLevel = 3;
+constexpr uint32_t kLogFileSizeKb = 5120;
+constexpr uint32_t kLogFileCount = 2;
+constexpr const char* kInitCategory = "InitPublicLogic";
+
+ZELSDK::tagLogParam initialLogParam() {
+  ZELSDK::tagLogParam param{};
+  param.level = kMaxLogLevel;
+  return param;
+}
+
+ZELSDK::tagServerInfo emptyServer(uint32_t port) {
+  ZELSDK::tagServerInfo server{};
+  server.serverPort = port;
+  return server;
+}
+
+// One timed stage of the start-up.
+template <class Body>
+void timedStage(const char* name, Body&& body) {
+  TimeTakenStartSub(1, kInitCategory, name);
+  body();
+  TimeTakenFinishSub(1, kInitCategory, name);
+}
+
+}  // namespace
+
+ZELSDK::InnerAppInitInfo g_stInnerAppInitInfo;
+ZELSDK::tagLogParam g_stLogParam = initialLogParam();
+ZELSDK::tagServerInfo g_stServerAddr = emptyServer(443);
+ZELSDK::tagServerInfo g_stServerInfo = emptyServer(443);
+LoginServiceImpl g_stLoginService;
+ILoginNetworkServiceImpl g_stNetService;
+
+void LoginModule::InitModule(const ZELSDK::InnerAppInitInfo* info) {
+  LOGIC_LOG_INFO << "start";
+  if (info == nullptr) {
+    LOGIC_LOG_ERR << "param err: ";
+    return;
+  }
+  g_stInnerAppInitInfo = *info;
+
+  const int copyResult = strcpy_s(g_stLogParam.path, sizeof(g_stLogParam.path), info->logPath.c_str());
+  if (copyResult != 0) {
+    LOGIC_LOG_ERR << "secure func return err: " << copyResult;
+  }
+
+  LoginLogic& logic = LoginLogic::getInst();
+  timedStage("LoginLogic::setLogPath", [&] {
+    logic.setLogPath(g_stLogParam.path, info->logLevel, kLogFileSizeKb, kLogFileCount);
+  });
+  timedStage("initNativeSDK", [&] { (void)logic.initNativeSDK(g_stInnerAppInitInfo.loginEngineInitParam); });
+  timedStage("setClientType", [&] { logic.setClientType(info->clientType); });
+  timedStage("InitModule_Other", [&] {
+    logic.setCfgClientType(info->cfgClientType);
+    logic.setIsNuvlet(info->isNuvlet != 0);
+    (void)logic.setChannelPartner(info->channelPartner);
+    logic.setIsSupportMultiAppLogin(info->isSupportMultiAppLogin != 0);
+    KroReqHeader header(info->version, info->appId, info->osName, info->deviceModel);
+    (void)logic.setKroHttpHeader(header);
+  });
+}
+
+ILoginService* LoginModule::GetLoginService() { return &g_stLoginService; }
+
+ILoginNetworkService* LoginModule::GetNetService() { return &g_stNetService; }
+
+ZELSDK::tagServerInfo LoginModule::GetServerInfo() { return g_stServerInfo; }
+
+void LoginModule::SetLoginLog(const ZELSDK::tagLogParam* param) {
+  if (param == nullptr) {
+    return;
+  }
+  const int copyResult = memcpy_s(&g_stLogParam, sizeof(g_stLogParam), param, sizeof(*param));
+  if (copyResult != 0) {
+    LOGIC_LOG_ERR << "secure func return err: " << copyResult;
+  }
+  const uint32_t level = param->level > kMaxLogLevel ? kMaxLogLevel : param->level;
+  // The host's path may lack its NUL: read it bounded.
+  const std::string path(g_stLogParam.path, strnlen(g_stLogParam.path, sizeof(g_stLogParam.path)));
+  LoginLogic::getInst().setLogPath(path, level, g_stLogParam.extParam1, g_stLogParam.extParam2);
+}
+
+void LoginModule::SetServerAddr(const std::string& address) {
+  const int first = strcpy_s(g_stServerAddr.serverAddr, sizeof(g_stServerAddr.serverAddr), address.c_str());
+  const int second = strcpy_s(g_stServerInfo.serverAddr, sizeof(g_stServerInfo.serverAddr), address.c_str());
+  g_stNetService.UpdateLocalServerAddress();
+  if (first != 0 || second != 0) {
+    LOGIC_LOG_ERR << "secure func return err: " << (first + second);
+  }
+}
+
+void LoginModule::SetCfgClientType(const std::string& cfgClientType) {
+  LOGIC_LOG_INFO << "SetCfgClientType: [" << cfgClientType << "]";
+  LoginLogic::getInst().setCfgClientType(cfgClientType);
+}
+
+void LoginModule::SetLoginClientCapability(const tagZelSupportCapability* capability) {
+  LoginLogic::getInst().setClientCapability(capability);
+}
+
+void LoginModule::SetPublishTimestamp(uint64_t publishTimestamp) {
+  LOGIC_LOG_INFO << "SetPublishTimestamp: [" << publishTimestamp << "]";
+  LoginLogic::getInst().setPublishTimestamp(publishTimestamp);
+}
+
+void LoginModule::UploadKeyLog() {
+  LOGIC_LOG_INFO << "upload key log";
+  const std::string zipName = sdk_pending::ConfGetKeyLogZipName();
+  if (zipName.empty()) {
+    LOGIC_LOG_ERR << "key log zipName is null";
+    return;
+  }
+  // The log folder and the facade's key-log upload are not built yet: nothing
+  // is sent rather than an upload that would report success.
+  LOGIC_LOG_WARN << "uploadKeyLog not available yet";
+}
+
+}  // namespace loginlogic

@@ -1,0 +1,248 @@
+// Network service: the local address, the proxies, the signal proxy and the
+// access descriptions of local addresses. Proxy passwords are kept only in the
+// module's protected form; the clear text lives in temporary buffers that are
+// wiped as soon as the call that needs it returns.
+#include <arpa/inet.h>
+
+#include <cstring>
+
+#include "LoginSDKInterface.h"
+#include "loginlogic.h"
+#include "loginlogic_encrypt_utils.h"
+#include "loginlogic_log.h"
+#include "qor_cfg/qor_cfg.h"
+#include "qor_commonlib/log_stream.h"
+#include "qor_commonlib/string_helper.h"
+#include "qor_login/qor_login.h"
+#include "qor_track/qor_track.h"
+#include "trelisc/securec.h"
+#include "zel_utils/public_util.h"
+
+namespace loginlogic {
+
+namespace {
+
+constexpr int kRuleGeneral = 0;
+constexpr int kRuleLocalIp = 3;
+constexpr int kRuleProxyServer = 7;
+constexpr std::size_t kProxyBlockSize = 384;
+constexpr std::size_t kProxyBlockPasswordOffset = 256;
+constexpr std::size_t kSignalProxyCapacity = 256;
+
+std::string textOf(const char* field, std::size_t capacity) {
+  return std::string(field, strnlen(field, capacity));
+}
+
+bool isIpv6(const std::string& address) {
+  in6_addr parsed{};
+  return inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
+}
+
+// Stores the host's record with its password replaced by the protected form.
+// Returns the sum of the copy results.
+int cacheProxy(const ZELSDK::tagProxyInfo* proxy, ZELSDK::tagProxyInfo& cache) {
+  if (proxy == nullptr) {
+    LOGIC_LOG_INFO << "clear proxyInfo ";
+    return memset_s(&cache, sizeof(cache), 0, sizeof(cache));
+  }
+  int sum = memcpy_s(&cache, sizeof(cache), proxy, sizeof(*proxy));
+  sum += memset_s(cache.password, sizeof(cache.password), 0, sizeof(cache.password));
+  std::string clear = textOf(proxy->password, sizeof(proxy->password));
+  std::string protectedText = clear.empty() ? std::string() : EncryptUtils::getInst()->EncryptToString(clear);
+  sum += strcpy_s(cache.password, sizeof(cache.password), protectedText.c_str());
+  SecureWipe(clear);
+  SecureWipe(protectedText);
+  return sum;
+}
+
+// The module's proxy record: server, port and account of the cache, the clear
+// password that the host handed in (empty for none).
+ProxyInfo proxyInfoOf(const ZELSDK::tagProxyInfo& cache, const ZELSDK::tagProxyInfo* given) {
+  ProxyInfo info;
+  info.m_strProxyServer = textOf(cache.server, sizeof(cache.server));
+  info.m_iProxyPort = static_cast<int32_t>(cache.port);
+  info.m_strProxyAccount = textOf(cache.account, sizeof(cache.account));
+  if (given != nullptr) {
+    info.m_strProxyAccountPswd.assign(given->password, strnlen(given->password, sizeof(given->password)));
+  }
+  LogStream::AddSensitiveWord(info.m_strProxyServer, kRuleProxyServer);
+  LogStream::AddSensitiveWord(info.m_strProxyAccount, kRuleGeneral);
+  return info;
+}
+
+int fillEngineProxy(tagLOGIN_S_PROXY_PARAM& block, const ZELSDK::tagProxyInfo& cache,
+                    const ZELSDK::tagProxyInfo* given) {
+  int sum = memset_s(&block, sizeof(block), 0, sizeof(block));
+  block.port = cache.port;
+  sum += strcpy_s(block.server, sizeof(block.server), textOf(cache.server, sizeof(cache.server)).c_str());
+  sum += strcpy_s(block.account, 128, textOf(cache.account, sizeof(cache.account)).c_str());
+  if (given != nullptr) {
+    std::string clear = textOf(given->password, sizeof(given->password));
+    sum += strcpy_s(block.password, 128, clear.c_str());
+    SecureWipe(clear);
+  }
+  return sum;
+}
+
+}  // namespace
+
+std::string g_strLocalIp;
+ZELSDK::tagProxyInfo g_stProxyInfo{};
+ZELSDK::tagProxyInfo g_stInnerHttpProxy{};
+std::map<std::string, std::string> g_mapAccessDesc;
+
+int32_t ILoginNetworkServiceImpl::SetLocalIp(const char* localIp) {
+  if (localIp == nullptr) {
+    g_strLocalIp.clear();
+  } else if (g_strLocalIp == localIp) {
+    LOGIC_LOG_INFO << "The IP address is the same. ip: " << LogStream::FilterWord(g_strLocalIp, kRuleLocalIp);
+    return 0;
+  } else {
+    g_strLocalIp = localIp;
+    int32_t hasIpv6 = 0;
+    for (const std::string& piece : StringHelper::Split(g_strLocalIp, ";")) {
+      if (isIpv6(piece)) {
+        LOGIC_LOG_INFO << "support ipv6.";
+        hasIpv6 = 1;
+        break;
+      }
+    }
+    (void)QorSetGlobalInt32Cfg(QOR_CFG_ITEM_HAS_IPV6_LOCAL_ADDRESS, hasIpv6);
+  }
+  LogStream::AddSensitiveWord(g_strLocalIp, kRuleLocalIp);
+  (void)LoginLogic::getInst().networkChange(g_strLocalIp);
+  return 0;
+}
+
+int32_t ILoginNetworkServiceImpl::CacheProxyInfo(const ZELSDK::tagProxyInfo* proxy) {
+  // The proxy block of the global configuration carries the password protected.
+  unsigned char globalBlock[kProxyBlockSize] = {};
+  if (proxy != nullptr) {
+    std::string clear = textOf(proxy->password, sizeof(proxy->password));
+    char protectedPassword[kProxyBlockSize - kProxyBlockPasswordOffset] = {};
+    int sum = 0;
+    if (!clear.empty()) {
+      sum += EncryptUtils::getInst()->EncryptThenBase64Encode(clear, protectedPassword, sizeof(protectedPassword));
+    }
+    SecureWipe(clear);
+    sum += strcpy_s(reinterpret_cast<char*>(globalBlock) + kProxyBlockPasswordOffset,
+                    kProxyBlockSize - kProxyBlockPasswordOffset, protectedPassword);
+    sum += strcpy_s(reinterpret_cast<char*>(globalBlock), kProxyBlockPasswordOffset,
+                    textOf(proxy->account, sizeof(proxy->account)).c_str());
+    if (sum != 0) {
+      LOGIC_LOG_INFO << "secure func return err: " << sum;
+    }
+  }
+  (void)QorSetGlobalCfg(QOR_CFG_ITEM_PROXY_CREDENTIALS, globalBlock, sizeof(globalBlock));
+  sdk_pending::ConfSetProxyDotData();
+
+  int sum = cacheProxy(proxy, g_stProxyInfo);
+  ProxyInfo info = proxyInfoOf(g_stProxyInfo, proxy);
+  sdk_pending::ConfSetHasProxy(g_stProxyInfo.server[0] != '\0' ? 1 : 0);
+
+  tagLOGIN_S_PROXY_PARAM engineBlock;
+  sum += fillEngineProxy(engineBlock, g_stProxyInfo, proxy);
+  sum += qor_login_set_proxy(&engineBlock);
+  (void)LoginLogic::getInst().networkChange(g_strLocalIp, info);
+
+  const std::string intranet = commonutil::PublicUtil::GetUrlFromCommonConfig("zel_intranet");
+  const std::string server = proxy != nullptr ? textOf(proxy->server, sizeof(proxy->server)) : std::string();
+  if (intranet.empty()) {
+    LOGIC_LOG_ERR << "the sdkCommonConfig sdk config file not font key the zel_intranet .";
+  } else if (!server.empty()) {
+    sdk_pending::ConfSetHasZamvelProxy(server.find(intranet) != std::string::npos);
+  }
+
+  sum += memset_s(&engineBlock, sizeof(engineBlock), 0, sizeof(engineBlock));
+  if (sum != 0) {
+    LOGIC_LOG_INFO << "secure func return err: " << sum;
+  }
+  return 0;
+}
+
+void ILoginNetworkServiceImpl::GetProxy(ZELSDK::tagProxyInfo* proxy) {
+  if (proxy == nullptr) {
+    return;
+  }
+  int sum = strcpy_s(proxy->account, sizeof(proxy->account),
+                     textOf(g_stProxyInfo.account, sizeof(g_stProxyInfo.account)).c_str());
+  sum += strcpy_s(proxy->server, sizeof(proxy->server), textOf(g_stProxyInfo.server, sizeof(g_stProxyInfo.server)).c_str());
+  proxy->port = g_stProxyInfo.port;
+  char clear[sizeof(g_stProxyInfo.password)] = {};
+  const std::string protectedText = textOf(g_stProxyInfo.password, sizeof(g_stProxyInfo.password));
+  if (!protectedText.empty()) {
+    (void)EncryptUtils::getInst()->Base64DecodeThenDecrypt(protectedText, clear, sizeof(clear));
+  }
+  sum += strcpy_s(proxy->password, sizeof(proxy->password), clear);
+  sum += memset_s(clear, sizeof(clear), 0, sizeof(clear));
+  if (sum != 0) {
+    LOGIC_LOG_INFO << "secure func return err: " << sum;
+  }
+}
+
+int32_t ILoginNetworkServiceImpl::SetInnerHttpProxy(const ZELSDK::tagProxyInfo* proxy) {
+  int sum = cacheProxy(proxy, g_stInnerHttpProxy);
+  ProxyInfo info = proxyInfoOf(g_stInnerHttpProxy, proxy);
+  tagLOGIN_S_PROXY_PARAM engineBlock;
+  sum += fillEngineProxy(engineBlock, g_stInnerHttpProxy, proxy);
+  sum += qor_login_set_inner_http_proxy(&engineBlock);
+  LoginLogic::getInst().SetInnerHttpProxy(info);
+  sum += memset_s(&engineBlock, sizeof(engineBlock), 0, sizeof(engineBlock));
+  if (sum != 0) {
+    LOGIC_LOG_INFO << "secure func return err: " << sum;
+  }
+  return 0;
+}
+
+int32_t ILoginNetworkServiceImpl::SetSignalProxy(const char* signalProxy) {
+  if (signalProxy == nullptr) {
+    return 1;
+  }
+  char buffer[kSignalProxyCapacity] = {};
+  const int copyResult = strcpy_s(buffer, sizeof(buffer), signalProxy);
+  if (copyResult != 0) {
+    LOGIC_LOG_ERR << "secure func return err: " << copyResult;
+  }
+  return LoginLogic::getInst().SetSignalProxy(buffer);
+}
+
+int32_t ILoginNetworkServiceImpl::UpdateAccessDesc(ZELSDK::IAccessInfoList* list) {
+  g_mapAccessDesc.clear();
+  if (list == nullptr) {
+    LOGIC_LOG_INFO << "clear accessInfo ";
+    return 0;
+  }
+  for (uint32_t index = 0; index < list->GetCount(); ++index) {
+    ZELSDK::tagAccessInfo item{};
+    list->GetItem(index, &item);
+    const std::string ip = textOf(item.ip, sizeof(item.ip));
+    const std::string access = textOf(item.access, sizeof(item.access));
+    g_mapAccessDesc[ip] = access;
+    LogStream::AddSensitiveWord(ip, kRuleLocalIp);
+    LOGIC_LOG_INFO << "ip=" << ip << "access=" << access;
+  }
+  if (list->GetCount() == 0) {
+    (void)Track_UpdateAccessDesc("No Connection");
+  } else {
+    ZELSDK::tagAccessInfo first{};
+    list->GetItem(0, &first);
+    (void)Track_UpdateAccessDesc(textOf(first.access, sizeof(first.access)).c_str());
+  }
+  return 0;
+}
+
+int32_t ILoginNetworkServiceImpl::GetAccessByIp(const std::string& ip, char* buffer, uint32_t size) {
+  const auto found = g_mapAccessDesc.find(ip);
+  if (found != g_mapAccessDesc.end()) {
+    const int copyResult = strcpy_s(buffer, size, found->second.c_str());
+    if (copyResult == 0) {
+      LOGIC_LOG_INFO << "find access: " << found->second << ", localIp: " << ip;
+      return 1;
+    }
+    LOGIC_LOG_ERR << "secure func return err: " << copyResult;
+  }
+  LOGIC_LOG_ERR << "not find access, localIp: " << ip;
+  return 0;
+}
+
+}  // namespace loginlogic
