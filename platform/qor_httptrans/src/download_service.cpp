@@ -59,6 +59,9 @@ struct Transfer {
   }
 };
 
+// Trivially destructible, so it still reads true after the service is gone.
+std::atomic<bool> g_serviceGone{false};
+
 class DownloadService {
  public:
   static DownloadService& Instance() {
@@ -102,6 +105,7 @@ class DownloadService {
 };
 
 DownloadService::~DownloadService() {
+  g_serviceGone.store(true);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -430,13 +434,20 @@ void DownloadService::Run() {
 
 }  // namespace
 
+// Calls that come after the service was torn down at exit find nothing to do.
 int qor_http_download_file(HttpDownloadParam* rec, uint32_t* handle) {
+  if (g_serviceGone.load()) return QOR_HTTP_ERR_GENERAL;
   return DownloadService::Instance().Start(rec, handle);
 }
 
-int qor_http_release_handle(uint32_t handle) { return DownloadService::Instance().Release(handle); }
+int qor_http_release_handle(uint32_t handle) {
+  if (g_serviceGone.load()) return QOR_HTTP_ERR_PARAM;
+  return DownloadService::Instance().Release(handle);
+}
 
 namespace qor_http_testing {
-int LiveDownloadHandles() { return DownloadService::Instance().LiveHandles(); }
-bool WaitDownloadsIdle(int timeoutMs) { return DownloadService::Instance().WaitIdle(timeoutMs); }
+int LiveDownloadHandles() { return g_serviceGone.load() ? 0 : DownloadService::Instance().LiveHandles(); }
+bool WaitDownloadsIdle(int timeoutMs) {
+  return g_serviceGone.load() || DownloadService::Instance().WaitIdle(timeoutMs);
+}
 }  // namespace qor_http_testing
