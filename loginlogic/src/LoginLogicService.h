@@ -12,6 +12,7 @@
 
 #include "LoginLogicNotify.h"
 #include "loginlogic_callbacks.h"
+#include "loginlogic_login_records.h"
 
 namespace loginlogic {
 
@@ -98,6 +99,12 @@ class LogoutCompletedCallback : public CompletedCallback {
   Json::Value request_;
   LoginLogicService* service_;
 };
+
+// The login and proxy records of a login request's "param" (command 3; the
+// proxy members also of command 5). Throws when a part that should be an
+// object is something else.
+void FillLoginRecord(Json::Value& param, AuthorizeInfoEnhance& info);
+void FillProxyRecord(Json::Value& param, ProxyInfo& proxy);
 
 // The identifying members of a request ("description", "cmd", "sno"), as far as present.
 Json::Value RequestIdentity(const Json::Value& request);

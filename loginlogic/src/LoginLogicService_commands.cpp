@@ -19,14 +19,16 @@ namespace {
 constexpr uint32_t kLogFileSizeKb = 5120;
 constexpr uint32_t kLogFileCount = 7;
 
-void FillProxy(Json::Value& param, ProxyInfo& proxy) {
+}  // namespace
+
+void FillProxyRecord(Json::Value& param, ProxyInfo& proxy) {
   proxy.m_strProxyServer = ReadString(param, "proxy_addr");
   proxy.m_iProxyPort = ReadInt(param, "proxy_port", 0);
   proxy.m_strProxyAccount = ReadString(param, "proxy_account");
   proxy.m_strProxyAccountPswd = ReadSecure(param, "proxy_pwd");
 }
 
-void FillLogin(Json::Value& param, AuthorizeInfoEnhance& info) {
+void FillLoginRecord(Json::Value& param, AuthorizeInfoEnhance& info) {
   info.authType = static_cast<LOGINLOGIC_E_AUTH_TYPE>(ReadInt(param, "auth_type", 0));
   info.clientType = ReadInt(param, "clientType", 0);
   info.username = ReadString(param, "username");
@@ -78,8 +80,6 @@ void FillLogin(Json::Value& param, AuthorizeInfoEnhance& info) {
   info.authCodeAuthInfo.m_deviceId = ReadString(authCode, "deviceId");
 }
 
-}  // namespace
-
 void LoginLogicService::Init(Json::Value& request) {
   Json::Value& param = request["param"];
   const std::string logPath = ReadString(param, "log_path");
@@ -99,9 +99,9 @@ void LoginLogicService::EnterForeground(Json::Value& request) {
 void LoginLogicService::LoginAuth(Json::Value& request) {
   Json::Value& param = request["param"];
   AuthorizeInfoEnhance info;
-  FillLogin(param, info);
+  FillLoginRecord(param, info);
   ProxyInfo proxy;
-  FillProxy(param, proxy);
+  FillProxyRecord(param, proxy);
   LoginCompletedCallback* callback = new (std::nothrow) LoginCompletedCallback(request, this);
   if (callback == nullptr) {
     LOGIC_LOG_ERR << "callback is nullptr";
@@ -124,7 +124,7 @@ void LoginLogicService::NetworkChange(Json::Value& request) {
   const std::string localIp = ReadString(param, "local_ip");
   if (param["proxy_addr"].isString()) {
     ProxyInfo proxy;
-    FillProxy(param, proxy);
+    FillProxyRecord(param, proxy);
     LoginLogic::getInst().networkChange(localIp, proxy);
   } else {
     LoginLogic::getInst().networkChange(localIp);

@@ -310,6 +310,73 @@ TEST_F(JsonServiceTest, AWellFormedLoginAndLogoutAnswerOnlyWhenTheyComplete) {
   EXPECT_FALSE(capture.contains("pw-9999"));
 }
 
+TEST(JsonLoginRecordTest, MembersOfTheWrongTypeGiveTheDefaults) {
+  Json::Value param = Parse(
+      "{\"password\":12,\"middle_ground_port\":\"8443\",\"kro_port\":2.5,\"username\":[\"u\"],"
+      "\"verify_mode\":\"0\",\"auth_type\":4294967295}");
+  loginlogic::AuthorizeInfoEnhance info;
+  loginlogic::FillLoginRecord(param, info);
+  EXPECT_TRUE(info.password.empty());
+  EXPECT_EQ(443, info.middleGroundPort);
+  EXPECT_EQ(443, info.loginPort);
+  EXPECT_EQ("", info.username);
+  EXPECT_EQ(1, info.isVerify);  // only an explicit 0 turns verification off
+  EXPECT_EQ(0, static_cast<int>(info.authType));
+  EXPECT_EQ(1, info.middleGroundAuthMode);
+  EXPECT_EQ("en", info.middleGroundLang);
+  EXPECT_EQ(1, info.isNeedModifyPwd);
+}
+
+TEST(JsonLoginRecordTest, EveryMemberReachesItsField) {
+  Json::Value param = Parse(
+      "{\"auth_type\":3,\"clientType\":5,\"username\":\"user\",\"password\":\"pw\",\"tenantid\":\"t\","
+      "\"middle_ground_token\":\"mgt\",\"ca_cert_path\":\"/ca.pem\",\"verify_mode\":0,"
+      "\"middle_ground_addr\":\"mg\",\"middle_ground_port\":8443,\"middle_ground_auth_code\":\"mac\","
+      "\"middle_ground_auth_mode\":2,\"middle_ground_lang\":\"de\",\"is_speed_login\":1,\"kro_addr\":\"kro\","
+      "\"kro_port\":8000,\"local_ip\":\"10.0.0.1\",\"register_token\":\"rt\",\"client_version\":\"9\","
+      "\"need_modify_pwd\":0,"
+      "\"appid_auth_info\":{\"signature\":\"sig\",\"appId\":\"app\",\"corpId\":\"c\",\"userId\":\"uid\","
+      "\"expireTime\":12345678901,\"nonce\":\"n\",\"clientType\":7,\"userName\":\"un\",\"userEmail\":\"e\","
+      "\"userPhone\":\"p\"},"
+      "\"authCodeAuthInfo\":{\"authCode\":\"code\",\"deviceId\":\"dev\"},"
+      "\"proxy_addr\":\"px\",\"proxy_port\":3128,\"proxy_account\":\"pa\",\"proxy_pwd\":\"pp\"}");
+  loginlogic::AuthorizeInfoEnhance info;
+  loginlogic::FillLoginRecord(param, info);
+  loginlogic::ProxyInfo proxy;
+  loginlogic::FillProxyRecord(param, proxy);
+  EXPECT_EQ(3, static_cast<int>(info.authType));
+  EXPECT_EQ(5, info.clientType);
+  EXPECT_EQ("user", info.username);
+  EXPECT_EQ("pw", std::string(info.password.c_str()));
+  EXPECT_EQ("t", info.tenantid);
+  EXPECT_EQ("mgt", info.middleGroundTokenFromNuvletMobile);
+  EXPECT_EQ("/ca.pem", info.caPath);
+  EXPECT_EQ(0, info.isVerify);
+  EXPECT_EQ("mg", info.middleGroundAddr);
+  EXPECT_EQ(8443, info.middleGroundPort);
+  EXPECT_EQ("mac", info.middleGroundAuthCode);
+  EXPECT_EQ(2, info.middleGroundAuthMode);
+  EXPECT_EQ("de", info.middleGroundLang);
+  EXPECT_EQ(1, info.isMobileSLogin);
+  EXPECT_EQ("kro", info.loginAddress);
+  EXPECT_EQ(8000, info.loginPort);
+  EXPECT_EQ("10.0.0.1", info.localIp);
+  EXPECT_EQ("rt", info.registerToken);
+  EXPECT_EQ("9", info.clientVersion);
+  EXPECT_EQ(0, info.isNeedModifyPwd);
+  EXPECT_EQ("sig", info.appIdAuthInfo.m_signature);
+  EXPECT_EQ("uid", info.appIdAuthInfo.m_userId);
+  EXPECT_EQ(12345678901, info.appIdAuthInfo.m_expireTime);
+  EXPECT_EQ(7, info.appIdAuthInfo.m_clienType);
+  EXPECT_EQ("p", info.appIdAuthInfo.m_userPhone);
+  EXPECT_EQ("code", std::string(info.authCodeAuthInfo.m_authCode.c_str()));
+  EXPECT_EQ("dev", info.authCodeAuthInfo.m_deviceId);
+  EXPECT_EQ("px", proxy.m_strProxyServer);
+  EXPECT_EQ(3128, proxy.m_iProxyPort);
+  EXPECT_EQ("pa", proxy.m_strProxyAccount);
+  EXPECT_EQ("pp", std::string(proxy.m_strProxyAccountPswd.c_str()));
+}
+
 TEST_F(JsonServiceTest, CompletionCallbacksAnswerTheirRequestOnce) {
   Json::Value request = Parse("{\"cmd\":3,\"sno\":21,\"description\":\"in\",\"param\":{\"password\":\"pw\"}}");
   struct Case {
