@@ -157,7 +157,8 @@ void CallConfManager::getCallConfParam(tagZelLoginParam* param) {
 
   LoginManagerCertInfo certInfo{};
   manager.getCertInfo(certInfo);
-  err += copyText(param->tls_param.ca_certpath, std::string(certInfo.caPath, strnlen(certInfo.caPath, sizeof(certInfo.caPath))));
+  const std::string caPath(certInfo.caPath, strnlen(certInfo.caPath, sizeof(certInfo.caPath)));
+  err += copyText(param->tls_param.ca_certpath, caPath);
   param->tls_param.verify_mode = certInfo.tlsMode;
   param->tls_param.verify_server_mode = 0;
   memset_s(&certInfo, sizeof(certInfo), 0, sizeof(certInfo));
@@ -320,8 +321,8 @@ WipedBlock<tagZelSipRegInfo> CallConfManager::getSipAccountParam() {
 
   LoginKRO& kro = LoginKRO::getInst();
   block->account.account_pwd_type = kro.getSipPasswordType();
-  const std::string labelName =
-      LoginManager::getInst().getIsAnonymousLogin() != 0 ? AnonymousJoinConf::getInst().getNickName() : kro.getUserName();
+  const bool anonymous = LoginManager::getInst().getIsAnonymousLogin() != 0;
+  const std::string labelName = anonymous ? AnonymousJoinConf::getInst().getNickName() : kro.getUserName();
   int err = copyText(block->account.account_label_name, labelName);
   if (err != 0) {
     LOGIC_LOG_ERR << "secure func return err: " << err;

@@ -39,7 +39,8 @@ void CallConfManager::infoLogLoginParam(const tagZelLoginParam& param) {
   LogStream line = LOGIC_LOG_INFO;
   line << "[callconf] [sip] loginParam : login_flag = " << reg.login_flag << " , recallIntent = " << reg.recallIntent
        << " , sno = " << reg.sno << " , enterForegroundCount = " << reg.enterForegroundCount
-       << " , is_siptls = " << param.is_siptls << " , bind_number = " << masked(param.bind_number, FILTER_WORD_TYPE_GENERAL)
+       << " , is_siptls = " << param.is_siptls
+       << " , bind_number = " << masked(param.bind_number, FILTER_WORD_TYPE_GENERAL)
        << " , qel_addr = " << textOf(param.qel_addr) << " , sbcType = " << param.sbcType
        << " , token len = " << strnlen(param.token, sizeof(param.token))
        << " , cfg_firewall_mode = " << param.cfg_firewall_mode

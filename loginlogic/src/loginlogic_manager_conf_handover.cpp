@@ -132,8 +132,8 @@ bool LoginManager::getCallEnable() {
   const int fireWallStatus = fireWall.getFireWallStatus();
   const int sipStatus = CallConfManager::getInst().getSipStatus();
   const int sipFireWallType = fireWall.getSipFireWallType();
-  LOGIC_LOG_INFO << "kroState = " << kroState << " , firewallState = " << fireWallStatus << " , sipState = " << sipStatus
-                 << " , sipFirewallType = " << sipFireWallType;
+  LOGIC_LOG_INFO << "kroState = " << kroState << " , firewallState = " << fireWallStatus
+                 << " , sipState = " << sipStatus << " , sipFirewallType = " << sipFireWallType;
   return decideCallEnable(kroState, fireWallStatus, sipStatus, sipFireWallType);
 }
 
