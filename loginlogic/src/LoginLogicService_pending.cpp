@@ -2,11 +2,7 @@
 // address-resolution commands (9 to 12), the feedback log (13) and the account
 // commands (14 to 24). Each logs that it is not available and answers nothing,
 // so the host never reads a success that did not happen.
-//
-// Also the stand-in of the login logic's init until the login manager carries
-// it: weak, so the manager's own definition replaces it when it is linked.
 #include "LoginLogicService.h"
-#include "loginlogic.h"
 #include "loginlogic_log.h"
 
 namespace loginlogic {
@@ -38,10 +34,5 @@ void LoginLogicService::CheckVerifyCode(Json::Value& /*request*/) { NotAvailable
 void LoginLogicService::RegisterCorp(Json::Value& /*request*/) { NotAvailable("RegisterCorp"); }
 void LoginLogicService::CancelCorp(Json::Value& /*request*/) { NotAvailable("CancelCorp"); }
 void LoginLogicService::RequestPairCode(Json::Value& /*request*/) { NotAvailable("RequestPairCode"); }
-
-__attribute__((weak)) int32_t LoginLogic::init(GlobalCallback* /*callback*/) {
-  NotAvailable("init");
-  return 1;
-}
 
 }  // namespace loginlogic

@@ -565,4 +565,20 @@ TEST_F(JsonServiceFreshTest, NothingExistsBeforeTheFirstStartOrRequest) {
   });
 }
 
+TEST_F(JsonServiceFreshTest, InitRegistersTheServiceForTheLoginLogicsCallbacks) {
+  const std::string dir = tempDir();
+  runInFreshProcess([dir] {
+    ProcessRecvMsg(("{\"cmd\":1,\"sno\":1,\"param\":{\"log_path\":\"" + dir + "\"}}").c_str());
+    std::vector<Json::Value> replies = Drain();
+    ASSERT_EQ(1u, replies.size());
+    EXPECT_EQ(0, replies[0]["result"].asInt());
+
+    loginlogic::LoginManager::getInst().getCallbackManager().onError(412100044, "probe failed");
+    std::vector<Json::Value> notifications = Drain();
+    ASSERT_EQ(1u, notifications.size());
+    EXPECT_EQ("LOGINLOGIC_ON_ERROR", notifications[0]["description"].asString());
+    EXPECT_EQ(412100044, notifications[0]["param"]["error_code"].asInt());
+  });
+}
+
 }  // namespace
