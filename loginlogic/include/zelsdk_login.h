@@ -242,12 +242,74 @@ static_assert(offsetof(tagLoginInfo, bindWeChatInfo) == 5448, "login bindWeChatI
 static_assert(offsetof(tagLoginInfo, ssoAuthInfo) == 6400, "login ssoAuthInfo");
 static_assert(sizeof(tagLoginInfo) >= 8464, "login record size");
 
+// Records of the account, device, pairing and query operations; their fields
+// are declared with those operations.
+struct tagCaCertVersionInfo;
+struct tagChangeRegisterPwdInfo;
+struct tagChangeUserInfo;
+struct tagCheckControllerSliderInfo;
+struct tagCheckSliderInfo;
+struct tagCompressAndUploadInfo;
+struct tagDetectServerInfo;
+struct tagDeviceActiveInfo;
+struct tagDownloadUpgradeInfo;
+struct tagNssSurveyInfo;
+struct tagPasswordInfo;
+struct tagPreVerifyInfo;
+struct tagPwdCheckVerifyCodeInfo;
+struct tagPwdSendVerifyCodeInfo;
+struct tagQueryUserInfo;
+struct tagQueryVersionInfo;
+struct tagRegisterCorpInfo;
+struct tagRegisterInfo;
+struct tagReportPairLinkInfo;
+struct tagReqSliderInfo;
+struct tagRequestControllerSliderInfo;
+struct tagRequestPairInfo;
+struct tagRequestUploadInfo;
+struct tagResetPwdInfo;
+struct tagSipRegisterInfo;
+struct tagUnbindPairLinkInfo;
+struct tagUserPropertyList;
+struct tagUserRegInfo;
+
+// Records handed back by value. The state and corporate records keep their
+// sizes here; their fields are named with the conversion that fills them.
+struct tagLoginStateInfo {
+  unsigned char bytes[2652];
+};
+static_assert(sizeof(tagLoginStateInfo) == 2652, "login state size");
+
+struct tagLoginPrivateStateInfo {
+  unsigned char bytes[6424];
+};
+static_assert(sizeof(tagLoginPrivateStateInfo) == 6424, "private login state size");
+
+struct tagCorpConfigInfo {
+  unsigned char bytes[5344];
+};
+static_assert(sizeof(tagCorpConfigInfo) == 5344, "corporate configuration size");
+
+struct tagUserConfigInfo {
+  uint32_t onlineLinkageNotification;
+  uint32_t serverCodec;
+  uint32_t item21;
+  uint32_t item121;
+  uint32_t item122;
+};
+static_assert(sizeof(tagUserConfigInfo) == 20, "user configuration size");
+
 }  // namespace ZELSDK
 
 namespace loginlogic {
 
 class ILoginResultCallback;
 class ILoginNotifyCallback;
+class QueryCorpApplicantListParam;
+class QueryRegionInfoParam;
+class QueryRegionControlParam;
+class QueryRegionControlParamEx;
+class ScanJoinInfoParam;
 
 // The login operations. The outcome of a login or logout arrives later through
 // the registered ILoginResultCallback; a result here only says whether the
@@ -292,6 +354,67 @@ class LOGINLOGIC_API ILogin {
   virtual int32_t HandlerMiddleGroundToken() = 0;                                              // 19
   virtual int32_t SwitchToForeground() = 0;                                                    // 20
   virtual int32_t EnterBackground() = 0;                                                       // 21
+  virtual int32_t ApplyVekJsonConfigFromDB() = 0;  // 22
+  virtual int32_t ModifyPassword(const ZELSDK::tagPasswordInfo* info) = 0;  // 23
+  virtual int32_t ChangeRegisterPwd(const ZELSDK::tagChangeRegisterPwdInfo* info) = 0;  // 24
+  virtual int32_t ResetPassWord(const ZELSDK::tagResetPwdInfo* info) = 0;  // 25
+  virtual int32_t ChangeUserInfo(const ZELSDK::tagChangeUserInfo* info) = 0;  // 26
+  virtual int32_t ChangeUserConfigInfo(const ZELSDK::tagUserPropertyList* info) = 0;  // 27
+  virtual int32_t MemberPreVerify(const ZELSDK::tagPreVerifyInfo* info) = 0;  // 28
+  virtual int32_t UserRegister(const ZELSDK::tagUserRegInfo* info) = 0;  // 29
+  virtual int32_t ActiveByCode(const ZELSDK::tagDeviceActiveInfo* info) = 0;  // 30
+  virtual int32_t QueryActiveQrCode(const ZELSDK::tagDeviceActiveInfo* info) = 0;  // 31
+  virtual int32_t ReportSipRegisterStatus(const ZELSDK::tagSipRegisterInfo* info) = 0;  // 32
+  virtual int32_t QueryActiveQrCodeDetail(const char* code) = 0;  // 33
+  virtual ZELSDK::tagLoginStateInfo GetLoginStateInfo() = 0;  // 34
+  virtual ZELSDK::tagLoginPrivateStateInfo GetLoginPrivateStateInfo() = 0;  // 35
+  virtual const char* GetConfigInfo() = 0;  // 36
+  virtual ZELSDK::tagUserConfigInfo GetUserConfigInfo() = 0;  // 37
+  virtual ZELSDK::tagCorpConfigInfo GetCorpConfigInfo() = 0;  // 38
+  virtual int32_t SendVerifyCode(const ZELSDK::tagPwdSendVerifyCodeInfo* info) = 0;  // 39
+  virtual int32_t CheckVerifyCode(const ZELSDK::tagPwdCheckVerifyCodeInfo* info) = 0;  // 40
+  virtual int32_t RegisterCorp(const ZELSDK::tagRegisterCorpInfo* info) = 0;  // 41
+  virtual int32_t CancelCorp(const char* authToken) = 0;  // 42
+  virtual int32_t QueryUserInfo(const ZELSDK::tagQueryUserInfo* info) = 0;  // 43
+  virtual int32_t RegisterRequestVerifyCode(const ZELSDK::tagRegisterInfo* info) = 0;  // 44
+  virtual int32_t RequestSlider(const ZELSDK::tagReqSliderInfo* info) = 0;  // 45
+  virtual int32_t CheckSlider(const ZELSDK::tagCheckSliderInfo* info) = 0;  // 46
+  virtual uint32_t GetCorpConfig() = 0;  // 47
+  virtual int32_t RefreshAccessToken() = 0;  // 48
+  virtual int32_t CancelDownloadUpgrade() = 0;  // 49
+  virtual int32_t DownloadUpgradeFile(const ZELSDK::tagDownloadUpgradeInfo* info) = 0;  // 50
+  virtual int32_t NetDialTest(uint32_t type) = 0;  // 51
+  virtual int32_t FirewallDetect(uint32_t detectType, const ZELSDK::tagDetectServerInfo* info) = 0;  // 52
+  virtual int32_t QueryVersionInfo(const ZELSDK::tagQueryVersionInfo* info) = 0;  // 53
+  virtual int32_t RequestUploadInfo(const ZELSDK::tagRequestUploadInfo* info) = 0;  // 54
+  virtual int32_t GetDeviceInfo() = 0;  // 55
+  virtual int32_t RequestPairCode(uint32_t mode) = 0;  // 56
+  virtual int32_t ClosePair() = 0;  // 57
+  virtual int32_t HandlerAccessToken() = 0;  // 58
+  virtual int32_t SetHasImInConf(bool hasIm) = 0;  // 59
+  virtual int32_t CompressAndUploadFile(const ZELSDK::tagCompressAndUploadInfo* info) = 0;  // 60
+  virtual void StopMsgThread() = 0;  // 61
+  virtual int32_t RemoveDeviceBinding() = 0;  // 62
+  virtual int32_t GetSSOAuthorizeUrl(const char* domain) = 0;  // 63
+  virtual int32_t QueryInvitationCode(const char* code) = 0;  // 64
+  virtual int32_t QueryCorpApplicantList(const QueryCorpApplicantListParam* param) = 0;  // 65
+  virtual int32_t DealCorpApplicant(const char* applicantId, bool agree) = 0;  // 66
+  virtual int32_t DealCorpApplicantAll(bool agree) = 0;  // 67
+  virtual int32_t QueryDeviceResource() = 0;  // 68
+  virtual int32_t QueryRegionInfo(const QueryRegionInfoParam* param) = 0;  // 69
+  virtual int32_t QueryRegionControl(const QueryRegionControlParam* param) = 0;  // 70
+  virtual int32_t QueryRegionControlEx(const QueryRegionControlParamEx* param) = 0;  // 71
+  virtual int32_t ScanPairCodeForJoin(const ScanJoinInfoParam* param) = 0;  // 72
+  virtual int32_t SubmitNssSurvey(const ZELSDK::tagNssSurveyInfo* info) = 0;  // 73
+  virtual int32_t RequestControllerSlider(const ZELSDK::tagRequestControllerSliderInfo* info) = 0;  // 74
+  virtual int32_t CheckControllerSlider(const ZELSDK::tagCheckControllerSliderInfo* info) = 0;  // 75
+  virtual int32_t RequestPair(const ZELSDK::tagRequestPairInfo* info) = 0;  // 76
+  virtual int32_t ReportPairLink(const ZELSDK::tagReportPairLinkInfo* info) = 0;  // 77
+  virtual int32_t UnbindPairLink(const ZELSDK::tagUnbindPairLinkInfo* info) = 0;  // 78
+  virtual int32_t QuerySSOSchemaConfig(const char* schema) = 0;  // 79
+  virtual int32_t UnbindThirdApp(const char* appId) = 0;  // 80
+  virtual int32_t RequestMediaSeparateLog() = 0;  // 81
+  virtual int32_t QueryCaCertVerion(const ZELSDK::tagCaCertVersionInfo* info) = 0;  // 82
 
  protected:
   ~ILogin() = default;

@@ -166,7 +166,8 @@ void ILoginNetworkServiceImpl::GetProxy(ZELSDK::tagProxyInfo* proxy) {
   }
   int sum = strcpy_s(proxy->account, sizeof(proxy->account),
                      textOf(g_stProxyInfo.account, sizeof(g_stProxyInfo.account)).c_str());
-  sum += strcpy_s(proxy->server, sizeof(proxy->server), textOf(g_stProxyInfo.server, sizeof(g_stProxyInfo.server)).c_str());
+  sum += strcpy_s(proxy->server, sizeof(proxy->server),
+                  textOf(g_stProxyInfo.server, sizeof(g_stProxyInfo.server)).c_str());
   proxy->port = g_stProxyInfo.port;
   char clear[sizeof(g_stProxyInfo.password)] = {};
   const std::string protectedText = textOf(g_stProxyInfo.password, sizeof(g_stProxyInfo.password));
