@@ -60,8 +60,8 @@ struct InnerAppInitInfo {
   uint32_t number8 = 0, number9 = 0;
   uint64_t number10 = UINT64_MAX;
   std::string text14, text15;
-  uint32_t number11;
-  uint32_t number12;
+  uint32_t number11 = 0;
+  uint32_t number12 = 0;
 };
 
 struct tagLogParam {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "zelsdk_login.h"
@@ -171,7 +172,10 @@ extern ZELSDK::tagTlsVerifyInfo g_stTlsVerify;
 extern std::string g_strLocalIp;
 extern ZELSDK::tagProxyInfo g_stProxyInfo;       // password in protected form
 extern ZELSDK::tagProxyInfo g_stInnerHttpProxy;  // password in protected form
+// Local address to access description; read on the login manager's worker
+// while the host rebuilds it, so both take the lock.
 extern std::map<std::string, std::string> g_mapAccessDesc;
+extern std::mutex g_accessDescMutex;
 
 // The TLS setting before the host sets one, and after it clears it.
 ZELSDK::tagTlsVerifyInfo DefaultTlsVerify();

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "LoginSDKInterface.h"
 #include "loginlogic.h"
@@ -90,6 +91,7 @@ std::string g_strLocalIp;
 ZELSDK::tagProxyInfo g_stProxyInfo{};
 ZELSDK::tagProxyInfo g_stInnerHttpProxy{};
 std::map<std::string, std::string> g_mapAccessDesc;
+std::mutex g_accessDescMutex;
 
 int32_t ILoginNetworkServiceImpl::SetLocalIp(const char* localIp) {
   if (localIp == nullptr) {
@@ -208,9 +210,14 @@ int32_t ILoginNetworkServiceImpl::SetSignalProxy(const char* signalProxy) {
 }
 
 int32_t ILoginNetworkServiceImpl::UpdateAccessDesc(ZELSDK::IAccessInfoList* list) {
-  g_mapAccessDesc.clear();
+  // The login manager reads the map on its worker while the host rebuilds it
+  // here: the new map is built outside the lock (the host's list is called
+  // meanwhile) and swapped in whole.
+  std::map<std::string, std::string> rebuilt;
   if (list == nullptr) {
     LOGIC_LOG_INFO << "clear accessInfo ";
+    std::lock_guard<std::mutex> lock(g_accessDescMutex);
+    g_mapAccessDesc.swap(rebuilt);
     return 0;
   }
   for (uint32_t index = 0; index < list->GetCount(); ++index) {
@@ -218,9 +225,13 @@ int32_t ILoginNetworkServiceImpl::UpdateAccessDesc(ZELSDK::IAccessInfoList* list
     list->GetItem(index, &item);
     const std::string ip = textOf(item.ip, sizeof(item.ip));
     const std::string access = textOf(item.access, sizeof(item.access));
-    g_mapAccessDesc[ip] = access;
+    rebuilt[ip] = access;
     LogStream::AddSensitiveWord(ip, kRuleLocalIp);
     LOGIC_LOG_INFO << "ip=" << ip << "access=" << access;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_accessDescMutex);
+    g_mapAccessDesc.swap(rebuilt);
   }
   if (list->GetCount() == 0) {
     (void)Track_UpdateAccessDesc("No Connection");
@@ -233,11 +244,20 @@ int32_t ILoginNetworkServiceImpl::UpdateAccessDesc(ZELSDK::IAccessInfoList* list
 }
 
 int32_t ILoginNetworkServiceImpl::GetAccessByIp(const std::string& ip, char* buffer, uint32_t size) {
-  const auto found = g_mapAccessDesc.find(ip);
-  if (found != g_mapAccessDesc.end()) {
-    const int copyResult = strcpy_s(buffer, size, found->second.c_str());
+  std::string access;
+  bool found = false;
+  {
+    std::lock_guard<std::mutex> lock(g_accessDescMutex);
+    const auto entry = g_mapAccessDesc.find(ip);
+    if (entry != g_mapAccessDesc.end()) {
+      access = entry->second;
+      found = true;
+    }
+  }
+  if (found) {
+    const int copyResult = strcpy_s(buffer, size, access.c_str());
     if (copyResult == 0) {
-      LOGIC_LOG_INFO << "find access: " << found->second << ", localIp: " << ip;
+      LOGIC_LOG_INFO << "find access: " << access << ", localIp: " << ip;
       return 1;
     }
     LOGIC_LOG_ERR << "secure func return err: " << copyResult;
