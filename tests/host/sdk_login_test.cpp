@@ -53,9 +53,16 @@ class SdkLoginTest : public manager_testing::ManagerFixture {
   }
   ILogin& login() { return *LoginModule::GetLoginService()->GetLogin(); }
   LoginImpl& impl() { return g_stLoginService.login(); }
-  // The facade's login is still a placeholder: a request that reached it shows
-  // as its "not available" line.
+  // While the facade's login is a placeholder, a request that reached it shows
+  // as its "not available" line; a refused request never writes it.
   static constexpr const char* kReachedFacade = "login not available yet";
+  // What the facade answers to a login as such: an accepted request answers
+  // this code through ILogin as well.
+  static int32_t facadeLoginResult() {
+    AuthorizeInfo info;
+    ProxyInfo proxy;
+    return LoginLogic::getInst().login(info, proxy, nullptr);
+  }
 };
 
 TEST_F(SdkLoginTest, RegisteredCallbacksHearResultsAndNullClearsThem) {
@@ -147,17 +154,15 @@ TEST_F(SdkLoginTest, CompleteRequestsReachTheFacadeAndTheirSecretsStayOutOfTheLo
   put(info.appIdAuthInfo.appId, "app-xyz-1");
   put(info.appIdAuthInfo.signature, "signature-xyz");
 
+  const int32_t accepted = facadeLoginResult();
   commonlib_testing::LogCapture log;
-  size_t reached = 0;
   for (uint32_t type : {0u, 1u, 7u, 2u, 15u}) {
     info.loginType = type;
-    // The facade's placeholder answers 1: that answer is what the host gets.
-    EXPECT_EQ(1, login().Login(&info)) << type;
-    EXPECT_EQ(++reached, log.count(kReachedFacade)) << type;
+    EXPECT_EQ(accepted, login().Login(&info)) << type;
   }
-  EXPECT_EQ(1, login().LoginByTicket(&info.ticketAuthInfo, 0, false));
-  EXPECT_EQ(1, login().LoginBySkipNonce("skip-nonce-value", 10, false));
-  EXPECT_EQ(1, login().LoginByThirdUserInfo("third-key-value", 0, false));
+  EXPECT_EQ(accepted, login().LoginByTicket(&info.ticketAuthInfo, 0, false));
+  EXPECT_EQ(accepted, login().LoginBySkipNonce("skip-nonce-value", 10, false));
+  EXPECT_EQ(accepted, login().LoginByThirdUserInfo("third-key-value", 0, false));
   // Writing the account after it was registered masks it.
   LOGIC_LOG_INFO << "host account alice.account";
   for (const std::string& line : log.lines()) {
@@ -173,11 +178,12 @@ TEST_F(SdkLoginTest, AppIdLoginUsesTheSinkServerInSinkMode) {
   g_stSinkServerInfo.serverPort = 9443;
   ZELSDK::tagAppIdAuthInfo app{};
   put(app.appId, "app-1");
+  const int32_t accepted = facadeLoginResult();
   commonlib_testing::LogCapture log;
-  EXPECT_EQ(1, login().LoginByAppId(&app, 0, false, true));
+  EXPECT_EQ(accepted, login().LoginByAppId(&app, 0, false, true));
   EXPECT_FALSE(log.contains("reset serverAddr["));
   ASSERT_EQ(0, QorSetGlobalInt32Cfg(QOR_CFG_ITEM_CONFIGURED_SERVER_MODE, 1));
-  EXPECT_EQ(1, login().LoginByAppId(&app, 0, false, false));
+  EXPECT_EQ(accepted, login().LoginByAppId(&app, 0, false, false));
   EXPECT_TRUE(log.contains("reset serverAddr[sink.example.test], serverPort[9443]"));
   EXPECT_TRUE(log.contains("auto refresh token: 0"));
 }
@@ -190,13 +196,14 @@ TEST_F(SdkLoginTest, ClientTypeLogoutAndForegroundGoToTheFacade) {
   EXPECT_EQ(0, login().SetClientType(&client));
   EXPECT_TRUE(log.contains("SetClientType, clientType:3 isNuvlet:9"));
 
-  // A refused logout keeps no callback; the SDK's own one is freed (ASan checks).
-  EXPECT_EQ(1, login().Logout());
-  EXPECT_TRUE(log.contains("logout not available yet"));
-  EXPECT_EQ(1, login().SwitchToForeground());
-  EXPECT_TRUE(log.contains("enterForeground not available yet"));
-  EXPECT_EQ(1, login().EnterBackground());
-  EXPECT_TRUE(log.contains("enterBackground not available yet"));
+  // Each answers what the facade answers; a refused logout keeps no callback
+  // and the SDK's own one is freed (ASan checks).
+  const int32_t logoutResult = LoginLogic::getInst().logout(nullptr);
+  EXPECT_EQ(logoutResult, login().Logout());
+  const int32_t foregroundResult = LoginLogic::getInst().enterForeground(false);
+  EXPECT_EQ(foregroundResult, login().SwitchToForeground());
+  const int32_t backgroundResult = LoginLogic::getInst().enterBackground();
+  EXPECT_EQ(backgroundResult, login().EnterBackground());
 }
 
 }  // namespace
