@@ -25,9 +25,7 @@ LoginLogic::~LoginLogic() = default;
 LoginLogicPrivate::LoginLogicPrivate() = default;
 LoginLogicPrivate::~LoginLogicPrivate() = default;
 
-// The request checkers belong to the login request's own component; until it
-// exists the table stays empty and findAuthChecker answers "none".
-LoginManager::LoginManager() = default;
+LoginManager::LoginManager() { installAuthCheckers(); }
 
 // Members only: the host's callbacks stay the host's, and timers and threads are
 // left as they are, since the process is ending.

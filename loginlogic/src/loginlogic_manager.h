@@ -211,6 +211,58 @@ class LoginManager : public LoginLogicPrivate {
   // The request checker of an auth type, or an empty function when it has none.
   AuthChecker findAuthChecker(int authType) const;
 
+  // ---- called by the gateway login ----
+  void onKroLoginResultChange();
+  void onAccessLoginSuccess();
+  void onAccessLoginFailure(int code);
+  void onAccessLoginFailureWithMessage(int code, std::string message);
+  void onKroFailToLogout(int code);
+  void onAccessLogoutSuccess(uint32_t sn);
+
+  // --- Change propagation and login outcomes (main worker) --------------------------
+  // Stores `info` and hands it to every component in their fixed order. 0.
+  int doLoginManagerInfoChange(const LoginManagerInfo& info, bool isRefreshToGlobal);
+  // Propagates the current record again. 0.
+  int doReLogin();
+
+  // --- Login request ---------------------------------------------------------------
+  // Main worker: checks, stores and propagates the request of `group`. 0 when
+  // accepted, 412200002 for every rejection.
+  int loginExtendProc(const LoginDataGroup& group);
+  // The rules of the request's auth type and the local-address rule: 0
+  // accepts, else the rejection code (412200002 or 412200004). Reports nothing.
+  int checkLoginInfo(const AuthorizeInfoEnhance& request) const;
+  // Answers a rejected request once, leaving a running login and its pending
+  // callback alone. Takes over `callback`.
+  void reportRejectedLogin(const AuthorizeInfoEnhance& request, CompletedCallback* callback, int code);
+  // The last accepted request while a server mode was configured, kept for
+  // the server-mode switch; its password and proxy password are in their
+  // protected form. Any thread.
+  void getSavedLoginRequest(AuthorizeInfoEnhance& authInfo, ProxyInfo& proxyInfo) const;
+  void saveLoginRequest(const AuthorizeInfoEnhance& authInfo, const ProxyInfo& proxyInfo);
+
+  // --- Logout (main worker) --------------------------------------------------------
+  int logoutProc(const LoginDataGroup& group);
+  void doLogout(uint32_t sn);
+  void stopLogoutTimer();
+  // Serial of the logout being waited for; 0 when none.
+  uint32_t getWaitedLogoutSn() const { return m_logoutSn; }
+  // The logout timer's callback, on a platform timer thread: only posts.
+  static void LogoutTimeout(uint32_t sn);
+
+  // --- Reactions to component state changes (main worker) --------------------------
+  void onMiddleGroundLoginResultChange();
+  void onMiddleGroundFailToLogout(int code, std::string message);
+  void onFireWallStateChange();
+  void onSipStatusChange();
+  void onVantrelStatusChange();
+  void onQelStateChange();
+  void distributeAppIdAuthInfo(const AppIdAuthorizeInfo& info);
+  int notifyAnonymousConfInfoChange();
+
+  // --- Result relays of later flows ------------------------------------------------
+  void OnBindAccountByWeChatResult(int code, int bindStatus, const std::string& name);
+
  private:
   friend class LoginManagerTestAccess;
 
@@ -219,6 +271,9 @@ class LoginManager : public LoginLogicPrivate {
 
   void initComponents(const std::string& engineInitText);
   void restoreWebsocketConnectTimeout();
+  void installAuthCheckers();
+  void logLoginRequest(const AuthorizeInfoEnhance& request, const ProxyInfo& proxyInfo,
+                       const CompletedCallback* callback) const;
 
   std::atomic<bool> m_hasImInConf{true};
   std::map<int, AuthChecker> m_authCheckers;
@@ -240,10 +295,13 @@ class LoginManager : public LoginLogicPrivate {
   uint32_t m_sleepDelayTimer = 0;
   InnerHttpProxy m_innerHttpProxy{};
   std::string m_localTakeoverAddr;
+  AuthorizeInfoEnhance m_savedAuthInfo;  // written on the host's thread
+  ProxyInfo m_savedProxyInfo;
 
   // Guards m_loginManagerInfo.
   mutable std::mutex m_infoMutex;
-  // Guards m_innerHttpProxy and m_localTakeoverAddr, set on the host's thread.
+  // Guards m_innerHttpProxy, m_localTakeoverAddr and the saved login request,
+  // set on the host's thread.
   mutable std::mutex m_settingsMutex;
 };
 

@@ -19,18 +19,6 @@ int32_t notAvailable(const char* operation) {
 
 }  // namespace
 
-int32_t LoginLogic::login(AuthorizeInfo& /*authInfo*/, ProxyInfo& /*proxyInfo*/, CompletedCallback* /*callback*/) {
-  return notAvailable("login");
-}
-
-int32_t LoginLogic::login(AuthorizeInfo& /*authInfo*/, CompletedCallback* /*callback*/) {
-  return notAvailable("login");
-}
-
-int32_t LoginLogic::logout(CompletedCallback* /*callback*/) {
-  return notAvailable("logout");
-}
-
 int32_t LoginLogic::networkChange(std::string /*localIp*/) {
   return notAvailable("networkChange");
 }
@@ -387,14 +375,6 @@ int32_t LoginLogic::applyVekJsonConfigFromDB() {
 
 void LoginLogic::changedUserName(const std::string& /*name*/) {
   notAvailable("changedUserName");
-}
-
-int32_t LoginLogicPrivate::login(AuthorizeInfoEnhance& /*authInfo*/, ProxyInfo& /*proxyInfo*/, CompletedCallback* /*callback*/) {
-  return notAvailable("login");
-}
-
-void LoginLogicPrivate::kickout() {
-  notAvailable("kickout");
 }
 
 int32_t LoginLogicPrivate::handlerMiddleGroundToken() {
