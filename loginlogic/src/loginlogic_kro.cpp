@@ -1,5 +1,4 @@
-// The gateway login object: its lifetime, the login engine's initialisation,
-// and the keeping of the requests the login manager hands over.
+// The gateway login object: its lifetime and the login engine's initialisation.
 #include "loginlogic_kro.h"
 
 #include <memory>
@@ -16,6 +15,9 @@ namespace {
 constexpr const char* kConstructorTimerName = "loginlogic::LoginKRO::LoginKRO";
 constexpr const char* kInitTimerName = "loginlogic::LoginKRO::init";
 
+void dropEventAtExit(unsigned int /*eventId*/, unsigned int /*param1*/, unsigned int /*param2*/,
+                     const void* /*data*/) {}
+
 }  // namespace
 
 LoginKRO& LoginKRO::getInst() {
@@ -30,9 +32,7 @@ LoginKRO::LoginKRO() {
   }
 }
 
-// Members only: the timers and the engine are left as they are, since the
-// process is ending.
-LoginKRO::~LoginKRO() = default;
+LoginKRO::~LoginKRO() { shutdown(); }
 
 int LoginKRO::init(const std::string& engineInitText) {
   const int initResult = qor_login_init("", 0, engineInitText.c_str());
@@ -58,46 +58,30 @@ int LoginKRO::init(const std::string& engineInitText) {
   return 0;
 }
 
-int LoginKRO::doKroLoginInfoChange(const LoginKroInfo& info, bool isLogin) {
-  info.toInfoLog();
-  std::shared_ptr<LoginKroInfo> oldInfo;
-  {
-    std::lock_guard<std::mutex> lock(kroInfoMutex);
-    oldInfo.reset(loginKroInfo.Clone());
-    loginKroInfo = info;
+void LoginKRO::shutdown() {
+  if (shutDown_) {
+    return;
   }
-  if (!oldInfo) {
-    LOGIC_LOG_ERR << "ptrOldInfo is null";
-    return 1;
+  shutDown_ = true;
+  // The engine must not call into the module while it is torn down, and no
+  // timer may fire into it: the engine and the timer service outlive every
+  // static, so hand the engine a callback that drops events, then release
+  // every timer.
+  qor_login_register_process_notifiy_ex(&dropEventAtExit);
+  for (uint32_t* timer : {&retryTimer_, &tokenTimer_, &userDataTimer_, &siteDetectTimer_}) {
+    if (*timer != 0) {
+      MIRT_FreeRelTimer(*timer);
+      *timer = 0;
+    }
   }
-  // Whether the previous and the new request can log in, and what follows from
-  // it, is the state machine's road, which is not built yet: nothing is started.
-  LOGIC_LOG_WARN << "gateway login reaction not available yet, isLogin = " << isLogin << ", nothing started";
-  return 0;
 }
 
-// The event router is not built yet: every engine event is logged and dropped.
-void LoginKRO::qorLoginCallBack(unsigned int eventId, unsigned int param1, unsigned int param2,
-                                const void* /*data*/) {
+// The engine's event router belongs to the requests and events of the gateway;
+// until it is built every engine event is logged and dropped.
+__attribute__((weak)) void LoginKRO::qorLoginCallBack(unsigned int eventId, unsigned int param1, unsigned int param2,
+                                                      const void* /*data*/) {
   LOGIC_LOG_WARN << "engine event router not available yet, event " << eventId << " (" << param1 << ", " << param2
                  << ") dropped";
-}
-
-// The reactions to the gateway's timers come with the login road.
-void LoginKRO::onRetryTimer(uint32_t param) {
-  LOGIC_LOG_WARN << "login retry not available yet, param " << param;
-}
-
-void LoginKRO::onTokenRefreshTimer(uint32_t param) {
-  LOGIC_LOG_WARN << "token refresh not available yet, param " << param;
-}
-
-void LoginKRO::onUserDataRefreshTimer(uint32_t param) {
-  LOGIC_LOG_WARN << "user data refresh not available yet, param " << param;
-}
-
-void LoginKRO::onSiteDetectTimer(uint32_t param) {
-  LOGIC_LOG_WARN << "site detection refresh not available yet, param " << param;
 }
 
 }  // namespace loginlogic

@@ -2,20 +2,38 @@
 // gateway by driving the platform login engine. It is also the store of its
 // current request and result (`LoginKroData`), which every other component reads.
 //
-// Built so far: the object, the engine's initialisation with the event router's
-// registration and the gateway's timers, and the keeping of each request the
-// login manager hands over. The state machine, its actions and the event router
-// come with the login road: until then a hand-over is kept and logged and no
-// login is started, and engine events and timer expiries are logged and dropped.
+// All state-machine work runs on the main worker: the login manager's hand-overs,
+// the posted engine results and the posted timer tasks all arrive there.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "loginlogic_kro_data.h"
 #include "loginlogic_kro_info.h"
+#include "loginlogic_kro_result.h"
 
 namespace loginlogic {
+
+// Events of the gateway state machine; the parameter's type is fixed per event.
+enum KroEvent : unsigned int {
+  KRO_EVENT_START_LOGIN = 0,               // LoginKroInfo*
+  KRO_EVENT_TIVRANE_302 = 1,               // LoginResultInfo*
+  KRO_EVENT_LOGIN_SUCCESS = 2,             // LoginResultInfo*
+  KRO_EVENT_LOGIN_FAIL = 3,                // LoginResultInfo*
+  KRO_EVENT_QOR_RETURN_ERROR = 4,          // int32_t* result code
+  KRO_EVENT_START_LOGOUT = 5,              // int32_t* logout serial number
+  KRO_EVENT_LOGOUT_SUCCESS = 6,            // no row
+  KRO_EVENT_START_RECONNECT = 7,           // LoginKroInfo*
+  KRO_EVENT_RECONNECT_FAIL = 8,            // LoginResultInfo*
+  KRO_EVENT_RECONNECT_SUCCESS = 9,         // LoginResultInfo*
+  KRO_EVENT_RECONNECT_WHEN_LOGINING = 11,  // LoginKroInfo*
+  KRO_EVENT_REFRESH_QEL_TOKEN_SUCCESS = 12,  // no row
+  KRO_EVENT_RETRY_LOGIN = 13,              // LoginKroInfo*
+};
+
+struct KroStateTable;
 
 class LoginKRO : public LoginKroData {
  public:
@@ -29,9 +47,42 @@ class LoginKRO : public LoginKroData {
   // when a timer cannot be created (the ones after it are not created).
   int init(const std::string& engineInitText);
 
-  // Keeps a copy of the request the login manager built; `isLogin`: a login the
-  // host asked for is in progress. 1 when no previous request is stored, else 0.
+  // Stores the request the login manager built and decides, against the one it
+  // replaces, whether to log in, reconnect, log out or report the login again.
+  // `isLogin`: a login the host asked for is in progress. 1 when no previous
+  // request can be copied, else 0.
   int doKroLoginInfoChange(const LoginKroInfo& info, bool isLogin);
+
+  // ---- state machine ----
+  // Runs one event; 1 when called while another event is being handled (the
+  // event is dropped), 412200008 when the current state has no row for it.
+  int runStateMachine(unsigned int event, void* param);
+  static std::string getEventName(unsigned int event);
+  // True while an event is being handled on the worker.
+  static bool isStateMachineRunning();
+
+  // Start a login / a reconnect with the request; a refused start is reported
+  // to the login manager as a login failure. The first result is returned.
+  int startLogin(const LoginKroInfo& info);
+  int startReLogin(const LoginKroInfo& info);
+  int setChannelPartner(const std::string& partner);
+  std::string getChannelPartner() const { return channelPartner_; }
+
+  // ---- results and refresh ----
+  // The engine's authorisation result, posted to the main worker by the router.
+  void loginResultProc(const LoginResultInfo& result);
+  int refreshAfterLoginOrReconnectSuccess(const LoginResultInfo* result);
+  void onStartSiteDetect(const LoginResultInfo& result);
+  int SetSelfAccountInfo(const LoginResultInfo* result);
+  // The result's own retry time when it has one, else the next back-off step.
+  uint32_t getRetryIntervalMs(const LoginResultInfo* result);
+  int retryTimerProc(bool reconnect);
+  bool isRetryPending() const { return retryPending_; }
+
+  // Stops every timer of the gateway login and unregisters from the engine;
+  // also run by the destructor, so exit never sees a timer fire into a dying
+  // object. Idempotent.
+  void shutdown();
 
   uint32_t getRetryTimer() const { return retryTimer_; }
   uint32_t getTokenTimer() const { return tokenTimer_; }
@@ -45,6 +96,43 @@ class LoginKRO : public LoginKroData {
   LoginKRO();
   ~LoginKRO();
 
+  friend struct KroStateTable;
+
+  int doRunStateMachine(unsigned int event, void* param);
+
+  // Entry and exit actions of the states.
+  int noLoginEnter(void* param, bool changed);
+  int loginingEnter(void* param, bool changed);
+  int loginingExit(void* param, bool changed);
+  int loginedEnter(void* param, bool changed);
+
+  // Actions, guards and after-jump actions of the rows.
+  int startAuth(void* param);
+  int startReconnect(void* param);
+  int startAttempt(void* param, bool reconnect);
+  int tivrane302Proc(void* param);
+  int loginSuccessProc(void* param);
+  int reconnectSuccessProc(void* param);
+  int loginSuccessAfterProc(void* param);
+  int reconnectSuccessAfterProc(void* param);
+  int successAfterProc(const LoginResultInfo* result, bool reconnect);
+  bool needReTry(void* param);
+  int loginFailReTry(void* param);
+  int loginFail(void* param);
+  int loginFailAfterProc(void* param);
+  bool needLogout(void* param);
+  int reconnectFailProc(void* param);
+  int reconnectFailReTry(void* param);
+  void reconnectFailUtProc(const LoginResultInfo* result);
+  int qorReturnErrorProc(void* param);
+  int startLogout(void* param);
+  int logoutProcess(void* param);
+  int utLoginBegin(void* param);
+  int utReconnectBegin(void* param);
+  int startRetryTimer(const LoginResultInfo* result, uint32_t timerParam);
+  void stopRefreshTimers();
+  void deprecatedCheck(const std::string& corpId);
+
   static void onRetryTimer(uint32_t param);
   static void onTokenRefreshTimer(uint32_t param);
   static void onUserDataRefreshTimer(uint32_t param);
@@ -56,6 +144,22 @@ class LoginKRO : public LoginKroData {
   uint32_t tokenTimer_ = 0;
   uint32_t userDataTimer_ = 0;
   uint32_t siteDetectTimer_ = 0;
+
+  // Main worker only.
+  std::string channelPartner_;
+  bool retryPending_ = false;
+  int32_t vmrPkgCount_ = 0;
+  int32_t vmrPkgUsedCount_ = 0;
+  LoginResultInfo heldFaultResult_;
+  std::map<std::string, uint64_t> deprecatedCheckTimes_;
+  std::string lastDeprecatedCheckCorpId_;
+  bool shutDown_ = false;
+
+ public:
+  // ---- requests, checks and engine events ----
+  int doStartAuth(const std::string& address, int port, int sno);
+  bool checkNeedLoginKro(const LoginKroInfo& info);
+  bool isLoginInfoChanged(const LoginKroInfo& oldInfo, const LoginKroInfo& newInfo);
 };
 
 }  // namespace loginlogic

@@ -66,7 +66,10 @@ TEST_F(ComponentsTest, GatewayInitReportsATimerThatCannotBeCreated) {
   EXPECT_EQ(1u, qor_login_testing::CallCount("qor_login_init"));
 }
 
-TEST_F(ComponentsTest, GatewayKeepsACopyOfEachRequestAndStartsNothing) {
+TEST_F(ComponentsTest, GatewayKeepsACopyOfEachRequest) {
+  // A login the user asked for: whatever the attempt makes of it, the request
+  // stays stored while the user wants to be logged in.
+  manager().updateLoginManagerInfo([](LoginManagerInfo& info) { info.loginIntent = true; });
   LoginKroInfo request;
   request.loginFlag = 1;
   request.SetUserName("alice");
@@ -78,8 +81,6 @@ TEST_F(ComponentsTest, GatewayKeepsACopyOfEachRequestAndStartsNothing) {
   ASSERT_TRUE(stored);
   EXPECT_EQ("alice", stored->username);
   EXPECT_EQ(1, stored->loginFlag);
-  EXPECT_EQ(0, LoginKRO::getInst().getKroState());
-  EXPECT_TRUE(qor_login_testing::Calls().empty()) << "no request may reach the engine";
 }
 
 // --- Middle-ground login -------------------------------------------------------------
