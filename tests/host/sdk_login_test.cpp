@@ -9,6 +9,7 @@
 
 #include "LoginSDKInterface.h"
 #include "loginlogic_log.h"
+#include "loginlogic_message.h"
 #include "manager_fixture.h"
 #include "qor_cfg/qor_cfg.h"
 #include "qor_commonlib/testing.h"
@@ -204,6 +205,56 @@ TEST_F(SdkLoginTest, ClientTypeLogoutAndForegroundGoToTheFacade) {
   EXPECT_EQ(foregroundResult, login().SwitchToForeground());
   const int32_t backgroundResult = LoginLogic::getInst().enterBackground();
   EXPECT_EQ(backgroundResult, login().EnterBackground());
+}
+
+// Lets every command posted so far run on the main worker.
+void drainMainWorker() { ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; })); }
+
+TEST_F(SdkLoginTest, AccountLoginCarriesTheNetworkSettingsToTheLoginManager) {
+  ILoginNetworkService* net = LoginModule::GetNetService();
+  ZELSDK::tagServerInfo server{};
+  put(server.serverAddr, "gw.example.test");
+  server.serverPort = 8443;
+  net->SetServerAddress(&server, nullptr);
+  net->SetLocalIp("10.0.0.8");
+  ZELSDK::tagProxyInfo proxy{};
+  put(proxy.server, "proxy.example.test");
+  put(proxy.account, "proxy-user");
+  put(proxy.password, "proxy-pw-77");
+  proxy.port = 3128;
+  net->CacheProxyInfo(&proxy);
+  drainMainWorker();
+
+  ZELSDK::tagAccountAuthInfo account{};
+  put(account.account, "alice");
+  put(account.password, "alice-pw-1");
+  ASSERT_EQ(0, login().LoginByAccount(&account, 0, false));
+  drainMainWorker();
+
+  const LoginManagerInfo stored = manager().getLoginManagerInfo();
+  EXPECT_TRUE(stored.loginIntent);
+  EXPECT_EQ(LOGINLOGIC_E_AUTH_TYPE_ACCOUNT, stored.authInfo.authType);
+  EXPECT_EQ("alice", stored.authInfo.username);
+  EXPECT_EQ("gw.example.test", stored.authInfo.loginAddress);
+  EXPECT_EQ(8443, stored.authInfo.loginPort);
+  EXPECT_EQ(1, stored.authInfo.isVerify);  // the host never turned verification off
+  EXPECT_EQ("10.0.0.8", stored.authInfo.localIp);
+  EXPECT_EQ("proxy.example.test", stored.proxyInfo.m_strProxyServer);
+  EXPECT_EQ(3128, stored.proxyInfo.m_iProxyPort);
+  // Secrets stay protected in the manager's record.
+  EXPECT_NE("alice-pw-1", std::string(stored.authInfo.password.c_str()));
+  EXPECT_NE("proxy-pw-77", std::string(stored.proxyInfo.m_strProxyAccountPswd.c_str()));
+}
+
+TEST_F(SdkLoginTest, RejectedRequestIsHeardThroughOnLoginResultExt) {
+  ResultHost results;
+  login().SetLoginResultCallback(&results);
+  ZELSDK::tagAppIdAuthInfo app{};
+  put(app.appId, "app-1");  // no signature, user or nonce: the manager refuses it
+  ASSERT_EQ(0, login().LoginByAppId(&app, 0, false, true));
+  drainMainWorker();
+  ASSERT_EQ(1u, results.results.size());
+  EXPECT_EQ(0u, results.results[0].rfind("412200002:", 0)) << results.results[0];
 }
 
 }  // namespace
