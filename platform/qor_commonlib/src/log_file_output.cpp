@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -36,12 +37,30 @@ namespace qor_commonlib_detail {
 namespace {
 
 // Eight buffers give the flusher room for a rotation (a few milliseconds) before
-// a busy thread has to wait.
+// a busy thread has to wait. On a loaded machine the flusher may also wait for a
+// processor for longer than that; more buffers are then added, up to a bound, so
+// a busy thread writes the file itself only when the flusher stays behind.
 constexpr size_t kBufferSize = 128 * 1024;
-constexpr int kBuffers = 8;  // the active one plus those waiting for the flusher
+constexpr int kBuffers = 8;      // allocated up front: the active one plus spares
+constexpr int kMaxBuffers = 32;  // the most there may ever be (4 MiB)
 constexpr int kDefaultMaxSizeKb = 5120;
 constexpr int kDefaultFileCount = 7;
 constexpr auto kFlushPeriod = std::chrono::seconds(1);
+
+// Asks for the cache lines the next lines will be copied into, for writing.
+// The flusher's write(2) has read them from another core, so without this the
+// next copy waits for their ownership at the next locked instruction (the
+// mutex release right after it). An old processor without the instruction
+// treats it as a no-operation.
+inline void PrefetchForWrite(const char* at) {
+#if defined(__x86_64__) || defined(__i386__)
+  __asm__ volatile("prefetchw %0" : : "m"(*at));
+#else
+  __builtin_prefetch(at, 1);
+#endif
+}
+constexpr size_t kPrefetchAhead = 512;
+constexpr size_t kCacheLine = 64;
 
 struct Chunk {
   char* data;
@@ -54,10 +73,11 @@ struct FileOutput {
   std::condition_variable wake;  // the flusher waits here for full buffers
   char* active = nullptr;
   size_t used = 0;
-  Chunk full[kBuffers - 1] = {};
+  Chunk full[kMaxBuffers - 1] = {};
   int fullCount = 0;
-  char* spare[kBuffers] = {};
+  char* spare[kMaxBuffers] = {};
   int spareCount = 0;
+  int bufferCount = 0;  // active + full + spare
   bool writeThrough = false;  // after the exit flush (or in a forked child) every line goes out at once
   bool flusherStop = false;
   std::atomic<bool> open{false};
@@ -264,6 +284,15 @@ std::string ResolvePath(const char* module, const char* logFile) {
   return path.string();
 }
 
+// appendMutex held. A failed allocation just leaves the caller to write itself.
+void AddSpareIfBehind(FileOutput& out) {
+  if (out.spareCount > 0 || out.bufferCount >= kMaxBuffers) return;
+  char* buffer = new (std::nothrow) char[kBufferSize];
+  if (buffer == nullptr) return;
+  out.spare[out.spareCount++] = buffer;
+  ++out.bufferCount;
+}
+
 }  // namespace
 
 bool FileOutputActive() { return Output().open.load(std::memory_order_acquire); }
@@ -280,6 +309,7 @@ void DispatchLine(std::string_view line, int level) {
     {
       std::lock_guard<std::mutex> lock(out.appendMutex);
       if (out.active == nullptr) return;
+      if (out.used + need > kBufferSize && out.used > 0) AddSpareIfBehind(out);
       if (out.used + need > kBufferSize && out.used > 0 && out.spareCount > 0) {
         out.full[out.fullCount++] = Chunk{out.active, out.used};
         out.active = out.spare[--out.spareCount];
@@ -289,7 +319,12 @@ void DispatchLine(std::string_view line, int level) {
       if (out.used + need <= kBufferSize) {
         memcpy(out.active + out.used, line.data(), line.size());
         out.active[out.used + line.size()] = '\n';
+        // The lines that just entered the window ahead of the copy position
+        // (all of it for a fresh buffer).
+        const size_t from = out.used == 0 ? 0 : (out.used + kPrefetchAhead) & ~(kCacheLine - 1);
         out.used += need;
+        const size_t to = std::min(out.used + kPrefetchAhead, kBufferSize);
+        for (size_t at = from; at < to; at += kCacheLine) PrefetchForWrite(out.active + at);
         if (level > LOG_LEVEL_ERROR && !out.writeThrough) return;
         writeNow = true;
       }
@@ -330,6 +365,7 @@ void ConfigureFileOutput(const char* module, const char* logFile, int maxSizeKb,
       if (out.fd >= 0 && out.active == nullptr) {
         out.active = new char[kBufferSize];
         for (int i = 0; i < kBuffers - 1; ++i) out.spare[out.spareCount++] = new char[kBufferSize];
+        out.bufferCount = kBuffers;
       }
       out.open.store(out.fd >= 0, std::memory_order_release);
     }

@@ -196,11 +196,17 @@ std::string_view LevelTag(int level) {
   }
 }
 
+// memrchr rather than a byte loop: a source path of the build machine can be long.
 std::string_view BaseName(const char* path) {
   if (path == nullptr) return {};
-  size_t length = strlen(path);
-  size_t start = length;
-  while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\') --start;
+  const size_t length = strlen(path);
+  size_t start = 0;
+  if (const void* slash = memrchr(path, '/', length)) {
+    start = static_cast<size_t>(static_cast<const char*>(slash) - path) + 1;
+  }
+  if (const void* back = memrchr(path + start, '\\', length - start)) {
+    start = static_cast<size_t>(static_cast<const char*>(back) - path) + 1;
+  }
   return std::string_view(path + start, length - start);
 }
 
