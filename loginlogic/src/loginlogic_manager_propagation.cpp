@@ -3,6 +3,7 @@
 // fixed order; the gateway login and the middle ground report back how a login
 // ended, and these reports become the host's login result.
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "logiclogic_middle_ground.h"
@@ -29,11 +30,13 @@ std::string revealSecret(const SecureString& protectedText) {
   std::array<char, 256> buffer{};
   std::string plain;
   if (!protectedText.empty()) {
-    const int length = EncryptUtils::getInst()->Base64DecodeThenDecrypt(
+    const int result = EncryptUtils::getInst()->Base64DecodeThenDecrypt(
         std::string_view(protectedText.data(), protectedText.size()), buffer.data(),
         static_cast<int>(buffer.size()));
-    if (length > 0 && static_cast<size_t>(length) < buffer.size()) {
-      plain.assign(buffer.data(), static_cast<size_t>(length));
+    if (result == 0) {
+      plain.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    } else {
+      LOGIC_LOG_ERR << "decrypt failed, ret = " << result;
     }
   }
   memset_s(buffer.data(), buffer.size(), 0, buffer.size());
