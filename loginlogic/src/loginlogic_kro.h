@@ -13,6 +13,7 @@
 #include "loginlogic_kro_data.h"
 #include "loginlogic_kro_info.h"
 #include "loginlogic_kro_result.h"
+#include "qor_login/events.h"
 
 namespace loginlogic {
 
@@ -160,6 +161,54 @@ class LoginKRO : public LoginKroData {
   int doStartAuth(const std::string& address, int port, int sno);
   bool checkNeedLoginKro(const LoginKroInfo& info);
   bool isLoginInfoChanged(const LoginKroInfo& oldInfo, const LoginKroInfo& newInfo);
+  // Fillers of the per-auth-type part; each returns the sum of its failed copies.
+  int fillAuthorizeParam(const LoginKroInfo& info, ::tagLOGIN_S_AUTHORIZE_PARAM& param);
+  int doAppIDStartAuth(const LoginKroInfo& info, ::tagLOGIN_S_AUTHORIZE_PARAM& param);
+  int doRefreshTokenStartAuth(const LoginKroInfo& info, ::tagLOGIN_S_AUTHORIZE_PARAM& param);
+  int doZamvelBindingInfoStartAuth(const LoginKroInfo& info, ::tagLOGIN_S_AUTHORIZE_PARAM& param);
+  int doThirdUserInfoKeyStartAuth(const LoginKroInfo& info, ::tagLOGIN_S_AUTHORIZE_PARAM& param);
+
+  // The engine's name of an event id, null when the name table has no row.
+  static const char* engineEventName(unsigned int id);
+
+  // Corporate resources: the engine's nine values, or the conference side's
+  // changed values as {present, value} pairs; both run on the main worker.
+  struct CorpResourceRealTimeChange {
+    int32_t allowGuestStartConfPresent, allowGuestStartConf;
+    int32_t joinBeforeHostTimePresent, joinBeforeHostTime;
+    int32_t enableShiMoDocsApplicationPresent, enableShiMoDocsApplication;
+    int32_t isDisplayShiMoDocumentPresent, isDisplayShiMoDocument;
+    int32_t messageDisplayTimePresent, messageDisplayTime;
+  };
+  void corpResourcePreChange(const ::tagLOGIN_S_CORP_RESOURCE* corpResource);
+  void corpResourceRealTimeChange(const CorpResourceRealTimeChange* change);
+  // The process-wide last corporate resources (main worker only).
+  static ::tagLOGIN_S_CORP_RESOURCE& lastCorpResource();
+  int32_t getVmrPkgCount() const { return vmrPkgCount_; }
+  int32_t getVmrPkgUsedCount() const { return vmrPkgUsedCount_; }
+
+  // What the firewall probe after the first successful login needs.
+  struct FwDetectInput {
+    std::string address1;
+    std::string address2;
+    std::string address3;
+    uint16_t specialPort = 0;
+  };
+  void getFwDetectInfo(const LoginResultInfo& result, FwDetectInput& input);
+
+  // A result from the engine's user data, its two clear secrets replaced by their
+  // protected form; a null record gives the defaults with code 412100000.
+  static std::shared_ptr<LoginResultInfo> resultFromEngineUserData(int32_t code, const void* userData);
+  // Handlers of the gateway's own engine events, on the engine's thread.
+  static void qorLoginCBKroAuthorizeUserDataResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBLogoutResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBGetServiceTemplateResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBKroQueryCorpResourceResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBKroChangeSiteRequestNotify(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginSwitchToSinkModeNotify(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBRefreshDetectTokenResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBFirewallDetectAnyPortResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBFirewallDetectResult(unsigned int param1, unsigned int param2, const void* data);
 };
 
 }  // namespace loginlogic

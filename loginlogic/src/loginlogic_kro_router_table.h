@@ -1,0 +1,15 @@
+// The handler table of the engine's events, filled once on first use (before the
+// engine can deliver anything, since registration reads it first) and only read
+// afterwards, so the router takes no lock.
+#pragma once
+
+#include <functional>
+#include <map>
+
+namespace loginlogic {
+
+using KroEventHandler = std::function<void(unsigned int param1, unsigned int param2, const void* data)>;
+
+const std::map<unsigned int, KroEventHandler>& kroEventHandlers();
+
+}  // namespace loginlogic
