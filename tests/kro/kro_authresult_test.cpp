@@ -336,3 +336,31 @@ TEST_F(KroAuthResultTest, ARefusedRedirectIsReportedAndEndsTheAttempt) {
 }
 
 }  // namespace
+
+namespace {
+
+using KroShutdownTest = KroAuthResultTest;
+
+// At exit the gateway login releases its timers and leaves the engine with a
+// callback that drops events, so nothing calls into a dying object.
+TEST_F(KroShutdownTest, ShutdownReleasesEveryTimerAndLeavesTheEngine) {
+  runInFreshProcess([this] {
+    loggingIn();
+    kro().loginResultProc(result(kRetryableCode, 0));
+    ASSERT_TRUE(kro().isRetryPending());
+    ASSERT_NE(nullptr, qor_login_testing::RegisteredCallback());
+    ASSERT_NE(0u, kro().getTokenTimer());
+
+    kro().shutdown();
+    kro().shutdown();  // a second run changes nothing
+    EXPECT_TRUE(mirt_testing::ActiveTimers().empty());
+    EXPECT_EQ(0u, kro().getRetryTimer());
+    EXPECT_EQ(0u, kro().getTokenTimer());
+    EXPECT_EQ(0u, kro().getUserDataTimer());
+    EXPECT_EQ(0u, kro().getSiteDetectTimer());
+    EXPECT_NE(&LoginKRO::qorLoginCallBack, qor_login_testing::RegisteredCallback());
+    mirt_testing::AdvanceClock(700000);
+  });
+}
+
+}  // namespace
