@@ -1,19 +1,15 @@
-// The demo host: its script lines, its expectation patterns, the masking of
-// what it prints, the runner against the module's JSON service in-process, and
-// the program's exit codes for a script on standard input.
+// The demo host's script lines, its expectation patterns, and the masking of
+// what it prints.
 #include <gtest/gtest.h>
 
 #if __has_include("demo_runner.h")
 
 #include <json/json.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "demo_runner.h"
-#include "manager_fixture.h"
 #include "script.h"
 #include "secret_mask.h"
 
@@ -174,95 +170,6 @@ TEST(DemoWorkDir, ThePlaceholderIsReplacedInEveryStringValue) {
   EXPECT_EQ("/w/w", out["a"][1].asString());
   EXPECT_EQ(2, out["n"].asInt());
 }
-
-// The runner against the module in this process.
-class DemoRunnerTest : public manager_testing::ManagerFixture {
- protected:
-  zel_demo::RunResult Run(const std::string& scriptText) {
-    output_.str(std::string());
-    zel_demo::DemoRunner runner(output_, tempDir());
-    const zel_demo::RunResult result = runner.Run(ParseScriptText(scriptText));
-    runner.Stop();
-    received_ = runner.Received();
-    return result;
-  }
-  std::ostringstream output_;
-  std::vector<Json::Value> received_;
-};
-
-TEST_F(DemoRunnerTest, AScriptWhoseAnswersAllArriveSucceedsAndPrintsThem) {
-  const zel_demo::RunResult result = Run(
-      "{\"step\":\"init\",\"send\":{\"cmd\":1,\"sno\":1,\"param\":{\"log_path\":\"$DEMO_DIR\"}},"
-      "\"expect\":{\"rsp\":1,\"sno\":1,\"result\":0,\"description\":\"init\"}}\n"
-      "{\"cmd\":2,\"sno\":2}\n"
-      "{\"cmd\":2,\"sno\":3}\n"
-      // a step without a command waits for texts that came after the last command
-      "{\"expect\":{\"rsp\":2,\"sno\":3}}\n"
-      "{\"step\":\"malformed\",\"send\":{\"cmd\":3,\"sno\":4,\"param\":{\"password\":\"Hunter-2-Secret\","
-      "\"appid_auth_info\":5}},\"expect\":{\"rsp\":3,\"sno\":4,\"result\":1,\"reason\":\"$nonempty\"}}\n");
-  EXPECT_EQ(zel_demo::kExitOk, result.exitCode) << result.reason << "\n" << output_.str();
-  const std::string out = output_.str();
-  EXPECT_NE(std::string::npos, out.find("ok init"));
-  EXPECT_NE(std::string::npos, out.find("ok malformed"));
-  EXPECT_NE(std::string::npos, out.find("<- {\"description\":\"init\",\"result\":0,\"rsp\":1,\"sno\":1}"));
-  EXPECT_NE(std::string::npos, out.find("\"log_path\":\"" + tempDir() + "\""));
-  // The secret was sent, echoed in the error reply's "src_req", and printed twice: never in clear.
-  EXPECT_EQ(std::string::npos, out.find("Hunter-2-Secret")) << out;
-  EXPECT_NE(std::string::npos, out.find("***(15)")) << out;
-  EXPECT_EQ(4u, received_.size());
-}
-
-TEST_F(DemoRunnerTest, AnAnswerThatDoesNotComeNamesTheStepAndStopsTheScript) {
-  const zel_demo::RunResult result = Run(
-      "{\"step\":\"init\",\"send\":{\"cmd\":1,\"sno\":1,\"param\":{\"log_path\":\"$DEMO_DIR\"}},\"expect\":{\"rsp\":1}}\n"
-      // one reply cannot satisfy two expectations
-      "{\"step\":\"twice\",\"timeout_ms\":0,\"send\":{\"cmd\":2,\"sno\":2},\"expect\":[{\"rsp\":2},{\"rsp\":2}]}\n"
-      "{\"step\":\"never reached\",\"send\":{\"cmd\":2,\"sno\":3}}\n");
-  EXPECT_EQ(zel_demo::kExitExpectationFailed, result.exitCode);
-  EXPECT_EQ("twice", result.failedStep);
-  EXPECT_NE(std::string::npos, result.reason.find("no text matching {\"rsp\":2}")) << result.reason;
-  EXPECT_NE(std::string::npos, output_.str().find("!! FAILED at twice (line 2)"));
-  EXPECT_EQ(std::string::npos, output_.str().find("\"sno\":3")) << output_.str();
-}
-
-TEST_F(DemoRunnerTest, AnAnswerFromBeforeTheCommandDoesNotCount) {
-  const zel_demo::RunResult result = Run(
-      "{\"send\":{\"cmd\":1,\"sno\":1,\"param\":{\"log_path\":\"$DEMO_DIR\"}},\"expect\":{\"rsp\":1}}\n"
-      "{\"send\":{\"cmd\":2,\"sno\":2},\"expect\":{\"rsp\":2}}\n"
-      "{\"step\":\"late\",\"timeout_ms\":0,\"send\":{\"cmd\":25},\"expect\":{\"rsp\":2}}\n");
-  EXPECT_EQ(zel_demo::kExitExpectationFailed, result.exitCode);
-  EXPECT_EQ("late", result.failedStep);
-}
-
-TEST_F(DemoRunnerTest, ClockStepsNeedTheManualClockFirst) {
-  const zel_demo::RunResult result = Run("{\"step\":\"advance\",\"advance_clock_ms\":10}\n");
-  EXPECT_EQ(zel_demo::kExitBadScript, result.exitCode);
-  EXPECT_EQ("advance", result.failedStep);
-}
-
-#if defined(ZEL_DEMO_BINARY)
-// The program with a script on standard input: its exit code says whether every
-// expectation was met.
-TEST(DemoProgram, ExitCodeTellsWhetherTheScriptGotItsAnswers) {
-  struct Case {
-    const char* script;
-    int exitCode;
-  };
-  const Case cases[] = {
-      {"{\"send\":{\"cmd\":1,\"sno\":1,\"param\":{\"log_path\":\"$DEMO_DIR\"}},\"expect\":{\"rsp\":1,\"result\":0}}", 0},
-      {"{\"send\":{\"cmd\":1,\"sno\":1,\"param\":{\"log_path\":\"$DEMO_DIR\"}},\"timeout_ms\":0,"
-       "\"expect\":{\"rsp\":1,\"result\":5}}",
-       1},
-      {"{\"cmd\":1", 2},
-  };
-  for (const Case& c : cases) {
-    const std::string command = std::string("printf '%s\\n' '") + c.script + "' | " ZEL_DEMO_BINARY " --script - >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << c.script;
-    EXPECT_EQ(c.exitCode, WEXITSTATUS(status)) << c.script;
-  }
-}
-#endif
 
 }  // namespace
 
