@@ -1,6 +1,7 @@
 // The main worker: one thread named "zel_login" that runs the module's commands
 // one at a time, first in, first out.
 #include <exception>
+#include <iterator>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -24,6 +25,20 @@ thread_local bool t_onMainWorker = false;
 
 // Keeps list nodes for reuse up to this many; beyond that a burst frees them.
 constexpr size_t kMaxSpareNodes = 4096;
+
+// The commands were written by the posting threads on other cores: without a
+// hint the worker stalls on the first read of each (its vtable, its function)
+// where it could have run the one before meanwhile. Also the list node after
+// the next one, so the next call finds its command pointer in the cache.
+template <class CommandList>
+void PrefetchFront(const CommandList& list) {
+  if (list.empty()) return;
+  const char* next = reinterpret_cast<const char*>(list.front().get());
+  __builtin_prefetch(next);
+  __builtin_prefetch(next + 64);
+  auto after = std::next(list.begin());
+  if (after != list.end()) __builtin_prefetch(&*after);
+}
 
 }  // namespace
 
@@ -176,6 +191,7 @@ std::shared_ptr<ThreadExecInterface> MsgMainThreadMgr::TakeNext(CommandList& spe
   std::shared_ptr<ThreadExecInterface> cmd = std::move(taken_.front());
   spentNodes.splice(spentNodes.end(), taken_, taken_.begin());
   pending_.fetch_sub(1, std::memory_order_relaxed);
+  PrefetchFront(taken_);
   return cmd;
 }
 

@@ -306,6 +306,8 @@ void DispatchLine(std::string_view line, int level) {
   const size_t need = line.size() + 1;
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool writeNow = false;
+    bool buffered = false;
+    bool wakeFlusher = false;
     {
       std::lock_guard<std::mutex> lock(out.appendMutex);
       if (out.active == nullptr) return;
@@ -314,7 +316,7 @@ void DispatchLine(std::string_view line, int level) {
         out.full[out.fullCount++] = Chunk{out.active, out.used};
         out.active = out.spare[--out.spareCount];
         out.used = 0;
-        out.wake.notify_one();
+        wakeFlusher = true;
       }
       if (out.used + need <= kBufferSize) {
         memcpy(out.active + out.used, line.data(), line.size());
@@ -325,10 +327,14 @@ void DispatchLine(std::string_view line, int level) {
         out.used += need;
         const size_t to = std::min(out.used + kPrefetchAhead, kBufferSize);
         for (size_t at = from; at < to; at += kCacheLine) PrefetchForWrite(out.active + at);
-        if (level > LOG_LEVEL_ERROR && !out.writeThrough) return;
-        writeNow = true;
+        buffered = true;
+        writeNow = level <= LOG_LEVEL_ERROR || out.writeThrough;
       }
     }
+    // Outside the lock: a flusher woken while it is held would block on it at
+    // once, and this thread would pay for waking it a second time at the release.
+    if (wakeFlusher) out.wake.notify_one();
+    if (buffered && !writeNow) return;
     if (writeNow) {
       FlushAll(out);
       return;
