@@ -1,0 +1,214 @@
+// The login road from the host's call to its answers, through the facade, the
+// main worker, the gateway login and a scripted login engine: one
+// authorisation request per login, one report per outcome (pending callback
+// first, then the result interface), logout completed once by the engine or
+// the timer.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "loginlogic_kro.h"
+#include "loginlogic_manager.h"
+#include "loginlogic_message.h"
+#include "manager_fixture.h"
+#include "qor_login/events.h"
+#include "qor_login/qor_login.h"
+#include "qor_login/testing.h"
+#include "qor_login/userdata_builder.h"
+#include "qor_os_adapter/testing.h"
+
+namespace {
+
+using namespace loginlogic;
+
+constexpr char kAuthorize[] = "qor_login_authorize_and_get_userdata";
+constexpr char kLogout[] = "qor_login_logout";
+
+class HostJournal {
+ public:
+  void add(const std::string& entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.push_back(entry);
+  }
+  std::vector<std::string> entries() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
+
+class JournalCallback : public CompletedCallback {
+ public:
+  JournalCallback(HostJournal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+  void onSuccess(const LoginCompletedResult&) override {
+    journal_.add(name_ + " onSuccess");
+    delete this;
+  }
+  void onFailure(int32_t code, std::string) override {
+    journal_.add(name_ + " onFailure " + std::to_string(code));
+    delete this;
+  }
+
+ private:
+  HostJournal& journal_;
+  std::string name_;
+};
+
+class JournalResults : public ILoginResultCallback {
+ public:
+  explicit JournalResults(HostJournal& journal) : journal_(journal) {}
+  void OnLoginResultExt(uint32_t result, const char* description, const LoginCompletedResult*) override {
+    journal_.add("OnLoginResultExt " + std::to_string(result) + " " + (description ? description : ""));
+  }
+  void OnLogoutResult(uint32_t result, const char* description) override {
+    journal_.add("OnLogoutResult " + std::to_string(result) + " " + (description ? description : ""));
+  }
+
+ private:
+  HostJournal& journal_;
+};
+
+class RoadEndToEndTest : public manager_testing::ManagerFixture {
+ protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    mirt_testing::UseManualClock(5000000);
+    // Naming an event links the engine event router in, whatever else the
+    // program refers to.
+    ASSERT_STREQ("LOGIN_E_EVT_LOGOUT_RESULT", LoginKRO::engineEventName(QOR_LOGIN_EVT_LOGOUT_RESULT));
+    ASSERT_EQ(0, qor_login_register_process_notifiy_ex(&LoginKRO::qorLoginCallBack));
+    LoginResultInfo empty;
+    LoginKRO::getInst().setLoginResultInfo(&empty);
+    manager().getCallbackManager().setLoginResultCallback(&results_);
+  }
+  void TearDown() override {
+    manager().getCallbackManager().setLoginResultCallback(nullptr);
+    qor_login_testing::ClearAutoResponders();
+    LoginLogic::getInst().logout(nullptr);
+    drain();
+    mirt_testing::AdvanceClock(60000);
+    drain();
+    mirt_testing::UseRealClock();
+    builders_.clear();
+    ManagerFixture::TearDown();
+  }
+  // The engine's events and the worker's commands, until both are quiet.
+  static void drain() {
+    for (int round = 0; round < 4; ++round) {
+      ASSERT_TRUE(qor_login_testing::WaitIdle());
+      ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; }));
+    }
+  }
+  // The engine answers every authorisation with user data of `code` echoing
+  // the request's serial number.
+  // The serial number answered is the request's plus `snoShift`; `copies`
+  // answers are sent.
+  void answerAuthorisation(unsigned int code, int snoShift = 0, int copies = 1) {
+    qor_login_testing::SetAutoResponder(kAuthorize, [this, code, snoShift, copies](
+                                                        const qor_login_testing::EngineCall& call) {
+      std::lock_guard<std::mutex> lock(buildersMutex_);
+      for (int copy = 0; copy < copies; ++copy) {
+        builders_.push_back(std::make_unique<qor_login_testing::UserDataBuilder>());
+        qor_login_testing::UserDataBuilder& builder = *builders_.back();
+        builder.Data().sno = std::stoi(call.fields.at("sno")) + snoShift;
+        qor_login_testing::PutText(builder.Data().uuid, "uuid-e2e");
+        qor_login_testing::InjectEvent(QOR_LOGIN_EVT_KRO_AUTHORIZE_USERDATA_RESULT, code, 0,
+                                       builder.TakeEventBytes());
+      }
+    });
+  }
+  static AuthorizeInfo accountRequest() {
+    AuthorizeInfo request;
+    request.authType = LOGINLOGIC_E_AUTH_TYPE_ACCOUNT;
+    request.username = "alice";
+    request.password = SecureString("e2e-password");
+    request.loginAddress = "gateway.example";
+    request.loginPort = 443;
+    request.localIp = "10.0.0.9";
+    return request;
+  }
+  void login(const std::string& name) {
+    AuthorizeInfo request = accountRequest();
+    ASSERT_EQ(0, LoginLogic::getInst().login(request, new JournalCallback(journal_, name)));
+    drain();
+  }
+
+  HostJournal journal_;
+  JournalResults results_{journal_};
+  std::mutex buildersMutex_;
+  std::vector<std::unique_ptr<qor_login_testing::UserDataBuilder>> builders_;
+};
+
+TEST_F(RoadEndToEndTest, AnAccountLoginSucceedsOnceThroughTheEngine) {
+  answerAuthorisation(0);
+  login("login");
+  EXPECT_EQ(1u, qor_login_testing::CallCount(kAuthorize));
+  EXPECT_EQ((std::vector<std::string>{"login onSuccess", "OnLoginResultExt 0 success"}), journal_.entries());
+  const LoginManagerInfo record = manager().getLoginManagerInfo();
+  EXPECT_TRUE(record.loginIntent);
+  EXPECT_FALSE(record.isInLogininging);
+  EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED, LoginKRO::getInst().getKroState());
+}
+
+TEST_F(RoadEndToEndTest, ADuplicatedAnswerIsReportedOnceAndAStaleOneNotAtAll) {
+  answerAuthorisation(0, 0, 2);
+  login("duplicated");
+  EXPECT_EQ((std::vector<std::string>{"duplicated onSuccess", "OnLoginResultExt 0 success"}), journal_.entries());
+
+  LoginLogic::getInst().logout(nullptr);
+  drain();
+  const size_t afterLogout = journal_.entries().size();
+  answerAuthorisation(0, 5);
+  login("stale");
+  EXPECT_EQ(afterLogout, journal_.entries().size()) << "a stale serial number reaches nobody";
+  EXPECT_TRUE(manager().getLoginManagerInfo().isInLogininging) << "the login still waits for its own answer";
+}
+
+TEST_F(RoadEndToEndTest, AFailedFirstLoginIsReportedAtOnceAndNotRetried) {
+  answerAuthorisation(412100001);
+  login("login");
+  EXPECT_EQ((std::vector<std::string>{"login onFailure 412100001", "OnLoginResultExt 412100001 "}),
+            journal_.entries());
+  mirt_testing::AdvanceClock(120000);
+  drain();
+  EXPECT_EQ(1u, qor_login_testing::CallCount(kAuthorize));
+  EXPECT_EQ(2u, journal_.entries().size());
+  EXPECT_FALSE(manager().getLoginManagerInfo().loginIntent);
+}
+
+TEST_F(RoadEndToEndTest, LogoutAfterALoginCompletesOnceByTheEnginesAnswer) {
+  answerAuthorisation(0);
+  login("login");
+  qor_login_testing::SetAutoResponder(kLogout, [](const qor_login_testing::EngineCall& call) {
+    qor_login_testing::InjectEvent(QOR_LOGIN_EVT_LOGOUT_RESULT, 0, static_cast<unsigned>(std::stoul(call.fields.at("sno"))));
+  });
+  ASSERT_EQ(0, LoginLogic::getInst().logout(new JournalCallback(journal_, "logout")));
+  drain();
+  EXPECT_EQ(1u, qor_login_testing::CallCount(kLogout));
+  std::vector<std::string> expected = {"login onSuccess", "OnLoginResultExt 0 success", "logout onSuccess",
+                                       "OnLogoutResult 0 success"};
+  EXPECT_EQ(expected, journal_.entries());
+  mirt_testing::AdvanceClock(5000);
+  drain();
+  EXPECT_EQ(expected, journal_.entries()) << "the timer cannot report a second time";
+  EXPECT_FALSE(manager().getLoginManagerInfo().loginIntent);
+}
+
+TEST_F(RoadEndToEndTest, LogoutWithoutALoginCompletesOnceAtOnce) {
+  ASSERT_EQ(0, LoginLogic::getInst().logout(new JournalCallback(journal_, "logout")));
+  drain();
+  const std::vector<std::string> expected = {"logout onSuccess", "OnLogoutResult 0 success"};
+  EXPECT_EQ(expected, journal_.entries());
+  mirt_testing::AdvanceClock(5000);
+  drain();
+  EXPECT_EQ(expected, journal_.entries());
+}
+
+}  // namespace
