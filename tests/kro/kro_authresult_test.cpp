@@ -15,6 +15,7 @@
 #include "loginlogic_types.h"
 #include "loginlogic_utils.h"
 #include "manager_fixture.h"
+#include "qor_commonlib/testing.h"
 #include "qor_login/testing.h"
 #include "qor_os_adapter/mirt.h"
 #include "qor_os_adapter/testing.h"
@@ -361,6 +362,33 @@ TEST_F(KroShutdownTest, ShutdownReleasesEveryTimerAndLeavesTheEngine) {
     EXPECT_NE(&LoginKRO::qorLoginCallBack, qor_login_testing::RegisteredCallback());
     mirt_testing::AdvanceClock(700000);
   });
+}
+
+}  // namespace
+
+namespace {
+
+// A server that asks for the next login type ends this attempt at once (no
+// retry) after switching the request to that type.
+TEST_F(KroAuthResultTest, ASwitchToTheNextLoginTypeEndsTheAttempt) {
+  LoginKroInfo info = request();
+  info.loginKroAuthType = 17;
+  info.nextAuthType = 5;
+  loggingIn(info);
+  commonlib_testing::LogCapture log;
+  kro().loginResultProc(result(206020001, 0));
+  commonlib_testing::FlushLog();
+  EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_UNLOGIN, kro().getKroState());
+  EXPECT_FALSE(kro().isRetryPending());
+  EXPECT_TRUE(log.contains("try login type 5"));
+
+  // Another type of the same family is no usable next type: nothing switches.
+  info.nextAuthType = 12;
+  loggingIn(info);
+  log.clear();
+  kro().loginResultProc(result(206020001, 0));
+  commonlib_testing::FlushLog();
+  EXPECT_FALSE(log.contains("try login type 12"));
 }
 
 }  // namespace
