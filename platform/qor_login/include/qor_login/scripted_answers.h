@@ -1,0 +1,61 @@
+// Scripted answers of the login engine stand-in: each accepted call of a request
+// takes the next answer of its script, which is delivered, dropped, held back
+// until released, or delivered twice, always on the engine's own thread.
+//
+// Held answers make a late answer deterministic: a test releases them when it
+// has moved the module's clock past the time-out it wants to beat.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform_common/wiped_bytes.h"
+#include "qor_login/kro_records.h"
+#include "qor_login/testing.h"
+
+namespace qor_login_testing {
+
+// One event as an answer sends it.
+struct ScriptedEvent {
+  unsigned int eventId = 0;
+  unsigned int param1 = 0;
+  unsigned int param2 = 0;
+  platform_common::Bytes record;  // empty: a null record
+};
+
+// Builds the answer's event from the request it answers.
+using AnswerBuilder = std::function<ScriptedEvent(const EngineCall& request)>;
+
+enum class AnswerFate {
+  kDeliver,    // once, right after the request
+  kDrop,       // never
+  kHold,       // kept until ReleaseHeldAnswers
+  kDuplicate,  // twice, one right after the other
+};
+
+struct ScriptedAnswer {
+  AnswerFate fate = AnswerFate::kDeliver;
+  AnswerBuilder build;
+};
+
+// Answers the accepted calls of `function` in order; once the script is used up
+// its last answer repeats. An empty script removes the function's answers.
+// Replaces an auto-responder of the same function.
+void ScriptAnswers(const std::string& function, std::vector<ScriptedAnswer> answers);
+void ClearScriptedAnswers();
+// Answers kept back by kHold, in the order they were held.
+std::size_t HeldAnswerCount();
+// Queues every held answer for delivery, oldest first; returns how many.
+std::size_t ReleaseHeldAnswers();
+
+// ---- answers of the gateway login's requests ---------------------------------------------
+// The authorisation (or user-data) event with `code` as its result and user data
+// that echoes the request's serial number; `fill` may set more of the user data
+// (its pointer members must stay null or point to storage that outlives the event).
+AnswerBuilder AuthorizeAnswer(int code, std::function<void(tagLOGIN_S_KRO_USER_DATA&)> fill = {});
+// The logout-result event with `code` and the request's logout serial number.
+AnswerBuilder LogoutAnswer(int code);
+
+}  // namespace qor_login_testing
