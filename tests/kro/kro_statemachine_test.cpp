@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "loginlogic_callbacks.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_types.h"
@@ -191,6 +192,38 @@ TEST_F(KroStateMachineTest, NoLoginIntentClearsTheStoredRequestAndResultOnEnteri
   ASSERT_EQ(0, kro().runStateMachine(KRO_EVENT_START_LOGOUT, &sn));
   EXPECT_EQ("gateway.example", kro().getLoginAddress());
   EXPECT_EQ("corp-1", kro().getCorpId());
+}
+
+// The host hears of a failure inside the machine's step; an event it fires
+// from there is dropped, not run inside the step.
+struct ReenteringCallback : CompletedCallback {
+  void onSuccess(const LoginCompletedResult& /*result*/) override {}
+  void onFailure(int32_t /*result*/, std::string /*message*/) override {
+    LoginKroInfo info;
+    nestedResult = LoginKRO::getInst().runStateMachine(KRO_EVENT_START_LOGIN, &info);
+    nestedLoginSno = LoginKRO::getInst().getLoginSno();
+  }
+  int nestedResult = -1;
+  int nestedLoginSno = 0;
+};
+
+TEST_F(KroStateMachineTest, AnEventFiredWhileAnotherIsHandledIsDropped) {
+  setIntent(true);
+  ReenteringCallback callback;
+  manager().getCallbackManager().setLoginCallback(&callback);
+  kro().setKroState(LOGINLOGIC_E_KRO_STATUS_LOGINING);
+  const int loginSno = kro().getLoginSno();
+  int32_t code = 412100001;
+  commonlib_testing::LogCapture log;
+  EXPECT_EQ(0, kro().runStateMachine(KRO_EVENT_QOR_RETURN_ERROR, &code));
+  manager().getCallbackManager().setLoginCallback(nullptr);
+  EXPECT_EQ(1, callback.nestedResult);
+  EXPECT_EQ(loginSno, callback.nestedLoginSno);
+  EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_UNLOGIN, kro().getKroState());
+  commonlib_testing::FlushLog();
+  EXPECT_TRUE(log.contains("Recursive is Forbeddon ulEvent = 0"));
+  // The machine takes events again afterwards.
+  EXPECT_EQ(412200008, kro().runStateMachine(KRO_EVENT_LOGIN_SUCCESS, nullptr));
 }
 
 }  // namespace
