@@ -76,12 +76,4 @@ void LoginKRO::shutdown() {
   }
 }
 
-// The engine's event router belongs to the requests and events of the gateway;
-// until it is built every engine event is logged and dropped.
-__attribute__((weak)) void LoginKRO::qorLoginCallBack(unsigned int eventId, unsigned int param1, unsigned int param2,
-                                                      const void* /*data*/) {
-  LOGIC_LOG_WARN << "engine event router not available yet, event " << eventId << " (" << param1 << ", " << param2
-                 << ") dropped";
-}
-
 }  // namespace loginlogic

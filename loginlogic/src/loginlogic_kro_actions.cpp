@@ -285,7 +285,15 @@ int LoginKRO::startLogout(void* param) {
 int LoginKRO::logoutProcess(void* param) {
   const int32_t sn = param != nullptr ? *static_cast<const int32_t*>(param) : 0;
   LOGIC_LOG_INFO << "in. sn: " << sn;
-  LoginManager::getInst().onAccessLogoutSuccess(static_cast<uint32_t>(sn));
+  // Logged out already: only a logout that someone waits for is completed
+  // here. A change of the record that merely reaches a logged-out gateway
+  // carries serial 0 and must not tell the host of a logout it never asked for.
+  LoginManager& manager = LoginManager::getInst();
+  if (sn == 0 && manager.getWaitedLogoutSn() == 0) {
+    LOGIC_LOG_INFO << "no logout in progress, nothing to complete";
+    return 0;
+  }
+  manager.onAccessLogoutSuccess(static_cast<uint32_t>(sn));
   return 0;
 }
 

@@ -194,6 +194,30 @@ TEST_F(KroStateMachineTest, NoLoginIntentClearsTheStoredRequestAndResultOnEnteri
   EXPECT_EQ("corp-1", kro().getCorpId());
 }
 
+// Counts into the test's variable; the manager destroys it when it is dropped unfired.
+struct CountingCallback : CompletedCallback {
+  explicit CountingCallback(int& count) : successes(count) {}
+  void onSuccess(const LoginCompletedResult& /*result*/) override { ++successes; }
+  void onFailure(int32_t /*result*/, std::string /*message*/) override {}
+  int& successes;
+};
+
+// A change of the record that reaches a logged-out gateway without a logout
+// (serial 0, none waited for) tells the host nothing.
+TEST_F(KroStateMachineTest, ALogoutEventWithoutALogoutInProgressReportsNothing) {
+  setIntent(false);
+  int successes = 0;
+  manager().getCallbackManager().setLogoutCallback(new CountingCallback(successes));
+  kro().setKroState(LOGINLOGIC_E_KRO_STATUS_UNLOGIN);
+  int32_t sn = 0;
+  commonlib_testing::LogCapture log;
+  EXPECT_EQ(0, kro().runStateMachine(KRO_EVENT_START_LOGOUT, &sn));
+  commonlib_testing::FlushLog();
+  EXPECT_EQ(0, successes);
+  EXPECT_TRUE(log.contains("no logout in progress, nothing to complete"));
+  manager().getCallbackManager().setLogoutCallback(nullptr);
+}
+
 // The host hears of a failure inside the machine's step; an event it fires
 // from there is dropped, not run inside the step.
 struct ReenteringCallback : CompletedCallback {

@@ -53,7 +53,7 @@ TEST_F(ComponentsTest, GatewayInitStartsTheEngineRegistersTheRouterAndCreatesTim
   }
   // Engine events reach the module through the registered router.
   EXPECT_TRUE(qor_login_testing::DeliverEvent(4660, 1, 2));
-  EXPECT_TRUE(log_.contains("event 4660 (1, 2) dropped"));
+  EXPECT_TRUE(log_.contains("unknow [4660], param1 = 1, param2 = 2"));
 }
 
 TEST_F(ComponentsTest, GatewayInitReportsATimerThatCannotBeCreated) {
