@@ -13,7 +13,7 @@
 // thread, whose code belongs to this library, is stopped and joined by a static
 // destructor, which runs both at exit and when the library is unloaded.
 //
-// Lock order: writeMutex (file, rotation) before appendMutex (buffers).
+// Lock order: writeMutex (file, rotation) before appendLock (buffers).
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -62,15 +62,45 @@ inline void PrefetchForWrite(const char* at) {
 constexpr size_t kPrefetchAhead = 512;
 constexpr size_t kCacheLine = 64;
 
+// The buffer lock is held for the copy of one line. A spin lock releases it
+// with a plain store, where a mutex needs a locked instruction (which first
+// waits for the stores of the copy) and, once anyone waited, a system call.
+// A holder that lost its processor, or one writing out the buffers itself
+// because the flusher is far behind, is waited for by yielding, then sleeping.
+class SpinLock {
+ public:
+  void lock() noexcept {
+    int spins = 0;
+    while (flag_.exchange(true, std::memory_order_acquire)) {
+      while (flag_.load(std::memory_order_relaxed)) Pause(++spins);
+    }
+  }
+  void unlock() noexcept { flag_.store(false, std::memory_order_release); }
+
+ private:
+  static void Pause(int spins) {
+    if (spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    } else if (spins < 1024) {
+      std::this_thread::yield();
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  }
+  std::atomic<bool> flag_{false};
+};
+
 struct Chunk {
   char* data;
   size_t used;
 };
 
 struct FileOutput {
-  // ---- buffers, under appendMutex ----
-  std::mutex appendMutex;
-  std::condition_variable wake;  // the flusher waits here for full buffers
+  // ---- buffers, under appendLock ----
+  SpinLock appendLock;
+  std::condition_variable_any wake;  // the flusher waits here for full buffers
   char* active = nullptr;
   size_t used = 0;
   Chunk full[kMaxBuffers - 1] = {};
@@ -172,14 +202,14 @@ void WriteLines(FileOutput& out, const char* data, size_t size) {
 }
 
 // Writes every full buffer in the order they filled, then (when `all`) the
-// active one too. Buffers are written outside appendMutex, so threads keep
+// active one too. Buffers are written outside appendLock, so threads keep
 // logging into the next buffer meanwhile; writeMutex keeps the order.
 void WriteBuffered(FileOutput& out, bool all) {
   for (;;) {
     Chunk chunk;
     bool last = false;
     {
-      std::lock_guard<std::mutex> lock(out.appendMutex);
+      std::lock_guard<SpinLock> lock(out.appendLock);
       if (out.fullCount > 0) {
         chunk = out.full[0];
         memmove(out.full, out.full + 1, sizeof(Chunk) * static_cast<size_t>(--out.fullCount));
@@ -197,7 +227,7 @@ void WriteBuffered(FileOutput& out, bool all) {
       }
     }
     WriteLines(out, chunk.data, chunk.used);
-    std::lock_guard<std::mutex> lock(out.appendMutex);
+    std::lock_guard<SpinLock> lock(out.appendLock);
     out.spare[out.spareCount++] = chunk.data;
     if (last) return;
   }
@@ -213,7 +243,7 @@ void FlusherLoop() {
   for (;;) {
     bool periodic;
     {
-      std::unique_lock<std::mutex> lock(out.appendMutex);
+      std::unique_lock<SpinLock> lock(out.appendLock);
       periodic = !out.wake.wait_for(lock, kFlushPeriod, [&] { return out.fullCount > 0 || out.flusherStop; });
       if (out.flusherStop) return;
     }
@@ -229,7 +259,7 @@ void FlusherLoop() {
 void BeforeFork() {
   FileOutput& out = Output();
   out.writeMutex.lock();
-  out.appendMutex.lock();
+  out.appendLock.lock();
   for (int i = 0; i < out.fullCount; ++i) {
     WriteLines(out, out.full[i].data, out.full[i].used);
     out.spare[out.spareCount++] = out.full[i].data;
@@ -240,7 +270,7 @@ void BeforeFork() {
 }
 void AfterForkInParent() {
   FileOutput& out = Output();
-  out.appendMutex.unlock();
+  out.appendLock.unlock();
   out.writeMutex.unlock();
 }
 void AfterForkInChild() {
@@ -249,7 +279,7 @@ void AfterForkInChild() {
   // The flusher did not come along; its handle names no thread here and must
   // never be joined or detached, so it is reset in place without its destructor.
   new (&out.flusher) std::thread();
-  out.appendMutex.unlock();
+  out.appendLock.unlock();
   out.writeMutex.unlock();
 }
 
@@ -262,7 +292,7 @@ struct FlusherStopper {
     {
       std::lock_guard<std::mutex> writeLock(out.writeMutex);
       WriteBuffered(out, /*all=*/true);
-      std::lock_guard<std::mutex> lock(out.appendMutex);
+      std::lock_guard<SpinLock> lock(out.appendLock);
       out.writeThrough = true;
       out.flusherStop = true;
       flusher.swap(out.flusher);
@@ -284,7 +314,7 @@ std::string ResolvePath(const char* module, const char* logFile) {
   return path.string();
 }
 
-// appendMutex held. A failed allocation just leaves the caller to write itself.
+// appendLock held. A failed allocation just leaves the caller to write itself.
 void AddSpareIfBehind(FileOutput& out) {
   if (out.spareCount > 0 || out.bufferCount >= kMaxBuffers) return;
   char* buffer = new (std::nothrow) char[kBufferSize];
@@ -307,16 +337,18 @@ void DispatchLine(std::string_view line, int level) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool writeNow = false;
     bool buffered = false;
-    bool wakeFlusher = false;
     {
-      std::lock_guard<std::mutex> lock(out.appendMutex);
+      std::lock_guard<SpinLock> lock(out.appendLock);
       if (out.active == nullptr) return;
       if (out.used + need > kBufferSize && out.used > 0) AddSpareIfBehind(out);
       if (out.used + need > kBufferSize && out.used > 0 && out.spareCount > 0) {
         out.full[out.fullCount++] = Chunk{out.active, out.used};
         out.active = out.spare[--out.spareCount];
         out.used = 0;
-        wakeFlusher = true;
+        // Under the lock, so no thread is inside a notify when a fork (which
+        // takes this lock first) copies the condition variable into a child.
+        // The woken flusher only spins on the lock for the rest of this copy.
+        out.wake.notify_one();
       }
       if (out.used + need <= kBufferSize) {
         memcpy(out.active + out.used, line.data(), line.size());
@@ -331,9 +363,6 @@ void DispatchLine(std::string_view line, int level) {
         writeNow = level <= LOG_LEVEL_ERROR || out.writeThrough;
       }
     }
-    // Outside the lock: a flusher woken while it is held would block on it at
-    // once, and this thread would pay for waking it a second time at the release.
-    if (wakeFlusher) out.wake.notify_one();
     if (buffered && !writeNow) return;
     if (writeNow) {
       FlushAll(out);
@@ -367,7 +396,7 @@ void ConfigureFileOutput(const char* module, const char* logFile, int maxSizeKb,
       if (!path.empty()) OpenFile(out, /*truncate=*/false);
     }
     {
-      std::lock_guard<std::mutex> lock(out.appendMutex);
+      std::lock_guard<SpinLock> lock(out.appendLock);
       if (out.fd >= 0 && out.active == nullptr) {
         out.active = new char[kBufferSize];
         for (int i = 0; i < kBuffers - 1; ++i) out.spare[out.spareCount++] = new char[kBufferSize];
