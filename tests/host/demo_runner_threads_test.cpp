@@ -8,7 +8,9 @@
 #include <json/json.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +73,21 @@ TEST_F(DemoRunnerTest, AnAnswerThatDoesNotComeNamesTheStepAndStopsTheScript) {
   EXPECT_EQ(std::string::npos, output_.str().find("\"sno\":3")) << output_.str();
 }
 
+TEST_F(DemoRunnerTest, AStepThatMayFailIsReportedAndTheScriptGoesOn) {
+  const zel_demo::RunResult result = Run(
+      "{\"send\":{\"cmd\":1,\"sno\":1,\"param\":{\"log_path\":\"$DEMO_DIR\"}},\"expect\":{\"rsp\":1}}\n"
+      "{\"step\":\"optional\",\"keep_going\":true,\"timeout_ms\":0,\"expect\":{\"notify\":99}}\n"
+      "{\"step\":\"after\",\"send\":{\"cmd\":2,\"sno\":2},\"expect\":{\"rsp\":2,\"sno\":2}}\n"
+      "{\"step\":\"last\",\"timeout_ms\":0,\"expect\":{\"rsp\":2,\"sno\":2}}\n");
+  EXPECT_EQ(zel_demo::kExitExpectationFailed, result.exitCode);
+  EXPECT_EQ("optional", result.failedStep);
+  ASSERT_EQ(2u, result.failures.size());
+  EXPECT_EQ("optional", result.failures[0].step);
+  EXPECT_EQ(2, result.failures[0].line);
+  EXPECT_EQ("last", result.failures[1].step);  // the reply was taken by "after"
+  EXPECT_NE(std::string::npos, output_.str().find("ok after"));
+}
+
 TEST_F(DemoRunnerTest, AnAnswerFromBeforeTheCommandDoesNotCount) {
   const zel_demo::RunResult result = Run(
       "{\"send\":{\"cmd\":1,\"sno\":1,\"param\":{\"log_path\":\"$DEMO_DIR\"}},\"expect\":{\"rsp\":1}}\n"
@@ -87,6 +104,26 @@ TEST_F(DemoRunnerTest, ClockStepsNeedTheManualClockFirst) {
 }
 
 #if defined(ZEL_DEMO_BINARY)
+// Runs the program with `script` on its standard input; returns its exit code
+// (-1 when it did not end normally) and what it printed.
+int RunDemo(const std::string& script, std::string* output) {
+  char path[] = "/tmp/zel_demo_script_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return -1;
+  FILE* file = fdopen(fd, "w");
+  std::fputs(script.c_str(), file);
+  std::fclose(file);
+  const std::string command = std::string(ZEL_DEMO_BINARY " --script - <") + path + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, got);
+  const int status = pclose(pipe);
+  std::remove(path);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The program with a script on standard input: its exit code says whether every
 // expectation was met.
 TEST(DemoProgram, ExitCodeTellsWhetherTheScriptGotItsAnswers) {
@@ -102,11 +139,29 @@ TEST(DemoProgram, ExitCodeTellsWhetherTheScriptGotItsAnswers) {
       {"{\"cmd\":1", 2},
   };
   for (const Case& c : cases) {
-    const std::string command = std::string("printf '%s\\n' '") + c.script + "' | " ZEL_DEMO_BINARY " --script - >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << c.script;
-    EXPECT_EQ(c.exitCode, WEXITSTATUS(status)) << c.script;
+    std::string output;
+    EXPECT_EQ(c.exitCode, RunDemo(c.script, &output)) << c.script << "\n" << output;
   }
+}
+
+// A fresh process of the program logs in and out on the simulated gateway with
+// the demo account it ships; the password it sent is nowhere in its output.
+TEST(DemoProgram, LogsInAndOutOnTheSimulatedGatewayWithTheShippedAccount) {
+  const std::string login = "\"auth_type\":0,\"username\":\"demo.user\",\"kro_addr\":\"gw.invalid\",\"local_ip\":\"192.0.2.10\"";
+  const std::string script =
+      "{\"send\":{\"cmd\":1,\"sno\":1,\"param\":{\"log_path\":\"$DEMO_DIR\"}},\"expect\":{\"rsp\":1,\"result\":0}}\n"
+      "{\"step\":\"wrong\",\"send\":{\"cmd\":3,\"sno\":2,\"param\":{" + login +
+      ",\"password\":\"nope\"}},\"expect\":{\"rsp\":3,\"sno\":2,\"result\":412100011}}\n"
+      "{\"step\":\"right\",\"send\":{\"cmd\":3,\"sno\":3,\"param\":{" + login +
+      ",\"password\":\"Demo-Passw0rd!\"}},\"expect\":[{\"rsp\":3,\"sno\":3,\"result\":0,"
+      "\"param\":{\"uuid\":\"demo-uuid-0001\",\"kro_token\":\"$nonempty\"}},"
+      "{\"notify\":2,\"param\":{\"uuid\":\"demo-uuid-0001\",\"login_token\":\"$nonempty\"}}]}\n"
+      "{\"step\":\"logout\",\"send\":{\"cmd\":4,\"sno\":4},\"expect\":{\"rsp\":4,\"sno\":4,\"result\":0}}\n";
+  std::string output;
+  EXPECT_EQ(0, RunDemo(script, &output)) << output;
+  EXPECT_NE(std::string::npos, output.find("ok logout")) << output;
+  EXPECT_EQ(std::string::npos, output.find("Demo-Passw0rd!")) << output;
+  EXPECT_EQ(std::string::npos, output.find("\"kro_token\":\"sim")) << output;
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "demo_runner.h"
+#include "embedded.h"
 #include "script.h"
 #include "secret_mask.h"
 
@@ -31,7 +32,7 @@ TEST(DemoScript, EachLineBecomesOneStepOfItsKind) {
       "# a comment\n"
       "\n"
       "{\"cmd\":2,\"sno\":1}\n"
-      "{\"send\":{\"cmd\":1},\"expect\":{\"rsp\":1},\"timeout_ms\":70,\"step\":\"init\"}\n"
+      "{\"send\":{\"cmd\":1},\"expect\":{\"rsp\":1},\"timeout_ms\":70,\"step\":\"init\",\"keep_going\":true}\n"
       "{\"expect\":[{\"notify\":2},{\"notify\":1}]}\n"
       "{\"say\":\"hello\"}\n"
       "{\"clock\":\"manual\"}\n"
@@ -45,6 +46,7 @@ TEST(DemoScript, EachLineBecomesOneStepOfItsKind) {
   EXPECT_TRUE(bare.expect.empty());
   EXPECT_EQ("line 3", bare.name);
   EXPECT_EQ(5000u, bare.timeoutMs);
+  EXPECT_FALSE(bare.keepGoing);
 
   const Step& send = script.steps[1];
   EXPECT_EQ(Step::Kind::kSend, send.kind);
@@ -54,6 +56,7 @@ TEST(DemoScript, EachLineBecomesOneStepOfItsKind) {
   EXPECT_EQ(70u, send.timeoutMs);
   EXPECT_EQ("init", send.name);
   EXPECT_EQ(4, send.line);
+  EXPECT_TRUE(send.keepGoing);
 
   EXPECT_EQ(Step::Kind::kExpect, script.steps[2].kind);
   EXPECT_EQ(2u, script.steps[2].expect.size());
@@ -78,6 +81,7 @@ TEST(DemoScript, ABadLineIsReportedWithItsNumberAndNoStepsAreKept) {
       {"{\"send\":{\"cmd\":1},\"timeout_ms\":-1}", "\"timeout_ms\""},
       {"{\"clock\":\"real\"}", "\"clock\" knows only"},
       {"{\"advance_clock_ms\":\"10\"}", "\"advance_clock_ms\""},
+      {"{\"cmd\":1,\"keep_going\":1}", "\"keep_going\""},
   };
   for (const Case& c : cases) {
     const zel_demo::Script script = ParseScriptText(std::string("{\"cmd\":1}\n# note\n") + c.line + "\n");
@@ -86,6 +90,18 @@ TEST(DemoScript, ABadLineIsReportedWithItsNumberAndNoStepsAreKept) {
     EXPECT_NE(std::string::npos, script.error.find(c.problem)) << c.line << " -> " << script.error;
     EXPECT_TRUE(script.steps.empty()) << c.line;
   }
+}
+
+TEST(DemoScript, TheCompiledInWalkParsesAndWalksTheLoginInOrder) {
+  const zel_demo::Script script = ParseScriptText(zel_demo::DefaultWalkScript());
+  ASSERT_TRUE(script.ok()) << script.error;
+  std::vector<std::string> named;
+  for (const Step& step : script.steps) {
+    if (step.name.rfind("line ", 0) != 0) named.push_back(step.name);
+  }
+  const std::vector<std::string> expected = {"initialise",           "refused login", "successful login",
+                                             "status notifications", "token refresh", "logout"};
+  EXPECT_EQ(expected, named);
 }
 
 TEST(DemoScript, PatternsMatchMembersNumbersAndMatchWords) {

@@ -167,6 +167,16 @@ RunResult DemoRunner::RunStep(const Step& step) {
       }
       Print("(clock) advancing the manual clock by " + std::to_string(step.advanceMs) + " ms (" +
             Minutes(step.advanceMs) + ")");
+      for (const mirt_testing::TimerInfo& timer : mirt_testing::ActiveTimers()) {
+        if (timer.dueInMs <= step.advanceMs) {
+          Print("(clock)   due meanwhile: timer of " + timer.name + " in " + Minutes(timer.dueInMs));
+        }
+      }
+      {
+        // What the advance sets off is answered after it: earlier texts do not count.
+        std::lock_guard<std::mutex> lock(inboxMutex_);
+        windowStart_ = inbox_.size();
+      }
       mirt_testing::AdvanceClock(step.advanceMs);
       return result;
     case Step::Kind::kSend:
@@ -202,11 +212,17 @@ RunResult DemoRunner::Run(const Script& script) {
     return result;
   }
   for (const Step& step : script.steps) {
-    result = RunStep(step);
-    if (result.exitCode != kExitOk) {
-      Print("!! FAILED at " + step.name + " (line " + std::to_string(step.line) + "): " + result.reason);
-      return result;
+    const RunResult stepResult = RunStep(step);
+    if (stepResult.exitCode == kExitOk) continue;
+    Print("!! FAILED at " + step.name + " (line " + std::to_string(step.line) + "): " + stepResult.reason);
+    if (result.failures.empty()) {
+      result.exitCode = stepResult.exitCode;
+      result.failedStep = stepResult.failedStep;
+      result.reason = stepResult.reason;
     }
+    result.failures.push_back(StepFailure{step.name, step.line, stepResult.reason});
+    if (!step.keepGoing) break;
+    Print("   (the script goes on: this step may fail without ending it)");
   }
   return result;
 }

@@ -26,10 +26,17 @@ enum ExitCode : int {
   kExitStartFailed = 3,
 };
 
+struct StepFailure {
+  std::string step;
+  int line = 0;
+  std::string reason;
+};
+
 struct RunResult {
   int exitCode = kExitOk;
-  std::string failedStep;  // name of the step that did not get its answer
+  std::string failedStep;  // name of the first step that did not get its answer
   std::string reason;
+  std::vector<StepFailure> failures;  // every failed step, in order
 };
 
 class DemoRunner {
@@ -67,7 +74,7 @@ class DemoRunner {
   std::condition_variable arrived_;
   std::vector<Json::Value> inbox_;
   std::vector<bool> consumed_;
-  std::size_t windowStart_ = 0;  // texts before this arrived before the last command
+  std::size_t windowStart_ = 0;  // texts before this came before the last command or clock advance
 
   std::atomic<bool> stopDraining_{false};
   std::thread drainer_;

@@ -1,14 +1,25 @@
 #include "gateway_setup.h"
 
+#include <vector>
+
+#include "qor_login/simulated_gateway.h"
+
 namespace zel_demo {
 
 bool InstallSimulatedGateway(const std::string& accountText, std::ostream& out) {
-  // The stand-in's simulated gateway is not part of this build yet: without it
-  // the engine accepts a login request and never answers it, so the walk's
-  // login steps fail on their time-out and say so.
-  out << "!! the simulated access gateway is not available in this build; the " << accountText.size()
-      << "-byte account file is not used and logins will get no answer\n";
-  return false;
+  std::vector<qor_login_testing::SimulatedAccount> accounts;
+  std::string error;
+  if (!qor_login_testing::ParseSimulatedAccounts(accountText, accounts, error)) {
+    out << "!! the account file is not usable: " << error << "\n";
+    return false;
+  }
+  qor_login_testing::InstallSimulatedGateway(accounts);
+  out << "== simulated access gateway installed with " << accounts.size() << " account(s):";
+  for (const qor_login_testing::SimulatedAccount& account : accounts) {
+    out << " " << account.username << " (token valid " << account.tokenValiditySeconds << " s)";
+  }
+  out << "\n";
+  return true;
 }
 
 }  // namespace zel_demo

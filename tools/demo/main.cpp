@@ -115,9 +115,12 @@ int main(int argc, char** argv) {
   }
   if (result.exitCode == zel_demo::kExitOk) {
     std::cout << "== every expectation was met\n";
+  } else if (result.failures.empty()) {
+    std::cout << "== FAILED: " << result.reason << "\n";
   } else {
-    std::cout << "== FAILED: " << (result.failedStep.empty() ? std::string("script") : result.failedStep) << ": "
-              << result.reason << "\n";
+    for (const zel_demo::StepFailure& failure : result.failures) {
+      std::cout << "== FAILED: " << failure.step << " (line " << failure.line << "): " << failure.reason << "\n";
+    }
   }
   if (keepDir) {
     std::cout << "== work folder kept: " << workDir << "\n";

@@ -31,6 +31,10 @@ std::string StepFromValue(const Json::Value& value, Step* step) {
     if (!value["timeout_ms"].isUInt()) return "\"timeout_ms\" must be a non-negative integer";
     step->timeoutMs = value["timeout_ms"].asUInt();
   }
+  if (value.isMember("keep_going")) {
+    if (!value["keep_going"].isBool()) return "\"keep_going\" must be true or false";
+    step->keepGoing = value["keep_going"].asBool();
+  }
   if (value.isMember("say")) {
     if (!value["say"].isString()) return "\"say\" must be a string";
     step->kind = Step::Kind::kSay;

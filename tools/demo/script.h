@@ -9,8 +9,11 @@
 //   {"advance_clock_ms":N}         and moves forward by N ms, firing due timers
 //
 // E is one pattern or an array of patterns; every pattern must be matched by a
-// text of its own that arrived after the last command was sent. A step may add
-// "timeout_ms" (default 5000) and "step" (its name in the report).
+// text of its own that arrived after the last command was sent (or the clock
+// last advanced). A step may add
+// "timeout_ms" (default 5000), "step" (its name in the report) and
+// "keep_going":true (when it fails, the failure is reported at the end and the
+// script goes on; otherwise the first failure ends it).
 #pragma once
 
 #include <json/json.h>
@@ -30,6 +33,7 @@ struct Step {
   Json::Value command;          // kSend: what goes to the module (may be null for kExpect)
   std::vector<Json::Value> expect;
   uint32_t timeoutMs = 5000;
+  bool keepGoing = false;
   std::string text;             // kSay
   uint64_t advanceMs = 0;       // kAdvanceClock
 };
