@@ -201,6 +201,19 @@ TEST_F(RoadEndToEndTest, LogoutAfterALoginCompletesOnceByTheEnginesAnswer) {
   EXPECT_FALSE(manager().getLoginManagerInfo().loginIntent);
 }
 
+TEST_F(RoadEndToEndTest, APropagationReachingALoggedOutGatewayReportsNothing) {
+  // Before any logout, and after one whose serial number the record still carries.
+  ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([this] { return manager().doReLogin(); }));
+  drain();
+  EXPECT_TRUE(journal_.entries().empty());
+  LoginLogic::getInst().logout(nullptr);
+  drain();
+  ASSERT_EQ(std::vector<std::string>{"OnLogoutResult 0 success"}, journal_.entries());
+  ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([this] { return manager().doReLogin(); }));
+  drain();
+  EXPECT_EQ(std::vector<std::string>{"OnLogoutResult 0 success"}, journal_.entries());
+}
+
 TEST_F(RoadEndToEndTest, LogoutWithoutALoginCompletesOnceAtOnce) {
   ASSERT_EQ(0, LoginLogic::getInst().logout(new JournalCallback(journal_, "logout")));
   drain();
