@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "loginlogic_encrypt_utils.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
@@ -389,6 +390,54 @@ TEST_F(KroAuthResultTest, ASwitchToTheNextLoginTypeEndsTheAttempt) {
   kro().loginResultProc(result(206020001, 0));
   commonlib_testing::FlushLog();
   EXPECT_FALSE(log.contains("try login type 12"));
+}
+
+}  // namespace
+
+namespace {
+
+SecureString protectText(const std::string& secret) {
+  const std::string text = EncryptUtils::getInst()->EncryptToString(secret);
+  return SecureString(text.data(), text.size());
+}
+
+// A result without a usable unified-communication account keeps the account
+// and secret of the result before it; a usable one replaces them.
+TEST_F(KroAuthResultTest, AResultWithoutAUsableUcAccountKeepsThePreviousOne) {
+  struct Case {
+    const char* what;
+    const char* account;
+    const char* secret;  // nullptr: none; "" : a protected text that does not decrypt
+    const char* kept;
+  };
+  const std::vector<Case> cases = {
+      {"no account", "", "uc-secret-new", "uc-old"},
+      {"no secret", "uc-new", nullptr, "uc-old"},
+      {"secret that does not decrypt", "uc-new", "", "uc-old"},
+      {"usable account", "uc-new", "uc-secret-new", "uc-new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoginResultInfo previous = result(0, 0);
+    previous.ucLoginAccount = "uc-old";
+    previous.ucLoginSecret = protectText("uc-secret-old");
+    kro().setLoginResultInfo(&previous);
+    loggingIn();
+    LoginResultInfo success = result(0, 0);
+    success.ucLoginAccount = c.account;
+    if (c.secret != nullptr) {
+      success.ucLoginSecret = *c.secret != '\0' ? protectText(c.secret) : SecureString("not-a-protected-text");
+    }
+    kro().loginResultProc(success);
+    const auto stored = kro().getLoginResultInfo();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(c.kept, stored->ucLoginAccount);
+    char clear[128] = {0};
+    ASSERT_EQ(0, EncryptUtils::getInst()->Base64DecodeThenDecrypt(
+                     std::string_view(stored->ucLoginSecret.data(), stored->ucLoginSecret.size()), clear,
+                     sizeof(clear)));
+    EXPECT_EQ(std::string(c.kept) == "uc-old" ? "uc-secret-old" : "uc-secret-new", std::string(clear));
+  }
 }
 
 }  // namespace
