@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -215,11 +216,10 @@ int fillAppId(LoginKRO& kro, const LoginKroInfo& info, AuthParam& p) {
 
 // An auth code the last result was issued for is not sent again: the engine
 // logs in with the account that result named.
-int fillAuthCode(LoginKRO& kro, const LoginKroInfo& info, AuthParam& p, std::mutex& resultMutex,
-                 const LoginResultInfo& stored) {
+// `stored` is the store's result, read under `resultMutex` only.
+int fillAuthCode(const LoginKroInfo& info, AuthParam& p, std::mutex& resultMutex, const LoginResultInfo& stored) {
   int sum = copyText(p.auth_code, info.authCode.m_authCode) + copyText(p.refresh_token, info.authCode.m_authCode) +
             copyText(p.device_id, info.authCode.m_deviceId);
-  (void)kro;
   std::lock_guard<std::mutex> lock(resultMutex);
   if (info.authCode.m_authCode != stored.extSecret) {
     p.auth_type = 4;
@@ -306,7 +306,7 @@ int LoginKRO::fillAuthorizeParam(const LoginKroInfo& info, tagLOGIN_S_AUTHORIZE_
     m[2] = plain(fillTicket);
     m[3] = m[24] = [](LoginKRO& k, const LoginKroInfo& i, AuthParam& r) { return k.doAppIDStartAuth(i, r); };
     m[4] = [](LoginKRO& k, const LoginKroInfo& i, AuthParam& r) {
-      return kro_authorize::fillAuthCode(k, i, r, k.resultMutex, k.loginResultInfo);
+      return kro_authorize::fillAuthCode(i, r, k.resultMutex, k.loginResultInfo);
     };
     m[7] = plain(fillAccessToken);
     m[8] = [](LoginKRO&, const LoginKroInfo& i, AuthParam& r) { return fillRegisterToken(i, r, 7); };
