@@ -103,6 +103,9 @@ enum MiddleGroundEvent : int {
   MIDDLEGROUND_EVENT_BUTT = 12,
 };
 
+// Test door: lets tests put the component into the states the status reads.
+struct ComponentTestAccess;
+
 class LoginMiddleGround {
  public:
   static LoginMiddleGround& getInst();
@@ -129,6 +132,7 @@ class LoginMiddleGround {
   std::string getPhoneNumber() const;
 
  private:
+  friend struct ComponentTestAccess;
   LoginMiddleGround();
   ~LoginMiddleGround();
 

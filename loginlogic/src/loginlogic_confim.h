@@ -65,6 +65,9 @@ class LoginConfImInterface {
   ~LoginConfImInterface() = default;
 };
 
+// Test door: lets tests put the component into the states the status reads.
+struct ComponentTestAccess;
+
 }  // namespace loginlogic
 
 class LoginConfIm final : public loginlogic::LoginConfImInterface {
@@ -86,6 +89,7 @@ class LoginConfIm final : public loginlogic::LoginConfImInterface {
   std::string getLogPath() const;
 
  private:
+  friend struct loginlogic::ComponentTestAccess;
   LoginConfIm() = default;
   ~LoginConfIm() = default;
 

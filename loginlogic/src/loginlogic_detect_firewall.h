@@ -40,6 +40,9 @@ enum FireWallDetectStatus : int32_t {
   FIREWALL_DETECT_STATUS_DONE = 2,
 };
 
+// Test door: lets tests put the component into the states the status reads.
+struct ComponentTestAccess;
+
 class FireWallDetectManager {
  public:
   static FireWallDetectManager& getInst();
@@ -63,6 +66,7 @@ class FireWallDetectManager {
   static bool siteInfoIsChanged(const std::vector<SiteInfo>& newSites, const std::vector<SiteInfo>& oldSites);
 
  private:
+  friend struct ComponentTestAccess;
   FireWallDetectManager() = default;
   ~FireWallDetectManager() = default;
 

@@ -46,6 +46,9 @@ class LoginVantrelInfo {
   ProxyInfo proxyInfo;
 };
 
+// Test door: lets tests put the component into the states the status reads.
+struct ComponentTestAccess;
+
 class LoginVantrel {
  public:
   static LoginVantrel& getInst();
@@ -75,6 +78,7 @@ class LoginVantrel {
   static bool checkNeedReLogin(const LoginVantrelInfo& newInfo, const LoginVantrelInfo& oldInfo);
 
  private:
+  friend struct ComponentTestAccess;
   LoginVantrel() = default;
   ~LoginVantrel() = default;
 

@@ -7,10 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "loginlogic_detect_firewall.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
 #include "manager_fixture.h"
 #include "qor_commonlib/testing.h"
+
+namespace loginlogic {
+// Puts firewall detection into the state it reports while it detects.
+struct ComponentTestAccess {
+  static void setFireWallStatus(int32_t status) {
+    FireWallDetectManager& firewall = FireWallDetectManager::getInst();
+    std::lock_guard<std::mutex> lock(firewall.mutex_);
+    firewall.m_fireWallStatus = status;
+  }
+};
+}  // namespace loginlogic
 
 namespace {
 
@@ -147,6 +159,15 @@ TEST_F(ReactionsTest, SipAndTunnelChangesReRunTheirSubsets) {
   seen = handOvers(log);
   EXPECT_TRUE(log.contains("[callconf] qel status change!"));
   EXPECT_EQ(std::vector<std::string>{"notifyCallConfInfoChange"}, seen);
+}
+
+TEST_F(ReactionsTest, AFirewallThatIsStillDetectingChangesNothing) {
+  ComponentTestAccess::setFireWallStatus(1);
+  commonlib_testing::LogCapture log;
+  onWorker([this] { manager().onFireWallStateChange(); });
+  ComponentTestAccess::setFireWallStatus(0);
+  EXPECT_TRUE(log.contains("in detecting, do noting..."));
+  EXPECT_TRUE(handOvers(log).empty());
 }
 
 TEST_F(ReactionsTest, AFirewallChangeThatIsNotDetectingReRunsTelemetryAndSip) {
