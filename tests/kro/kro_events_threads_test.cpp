@@ -12,7 +12,9 @@
 #include "qor_commonlib/testing.h"
 #include "qor_login/events.h"
 #include "qor_login/testing.h"
+#include "qor_login/simulated_gateway.h"
 #include "qor_login/userdata_builder.h"
+#include "qor_os_adapter/testing.h"
 
 namespace loginlogic {
 namespace {
@@ -202,6 +204,33 @@ TEST_F(KroEventsTest, ChangeSiteAndProbeAnswersOnlyLogWithoutARunningProbe) {
   EXPECT_EQ(log.count("change site request notify:8"), 2u);
   EXPECT_TRUE(log.contains("retsno :5,sbcSno:0,firewallSno:0"));
   EXPECT_FALSE(log.contains("firewall probe results"));
+}
+
+// The whole gateway road of an account login: the request built for the engine,
+// the simulated gateway's answer routed back and handled on the main worker.
+TEST_F(KroEventsTest, AccountLoginThroughTheSimulatedGatewayIsHeldLoggedIn) {
+  mirt_testing::UseManualClock(1000);
+  qor_login_testing::InstallSimulatedGateway({{"demo", "pw-1", "uuid-9", "corp-9", 600}});
+  LoginKroInfo info;
+  info.loginFlag = 1;
+  info.loginKroAuthType = 0;
+  info.loginAddress = "gw.example.test";
+  info.loginPort = 443;
+  info.loginUserAgent = "agent/1";
+  info.username = "demo";
+  const std::string protectedPassword = EncryptUtils::getInst()->EncryptToString("pw-1");
+  info.password.assign(protectedPassword.begin(), protectedPassword.end());
+
+  ASSERT_EQ(MsgMainThreadMgr::getInst()->PushSyncCmd([&] { return LoginKRO::getInst().doKroLoginInfoChange(info, true); }), 0);
+  drain();
+  drain();  // the answer's command may be posted while the first drain waits
+  EXPECT_EQ(qor_login_testing::SimulatedSuccessCount(), 1u);
+  EXPECT_EQ(kro.getKroState(), LOGINLOGIC_E_KRO_STATUS_LOGIN_ED);
+  EXPECT_EQ(kro.getUuid(), "uuid-9");
+  EXPECT_EQ(kro.getKroToken().rfind("sim-kro-uuid-9-", 0), 0u);
+
+  qor_login_testing::RemoveSimulatedGateway();
+  mirt_testing::UseRealClock();
 }
 
 }  // namespace
