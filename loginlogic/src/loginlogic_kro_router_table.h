@@ -1,6 +1,6 @@
-// The handler table of the engine's events, filled once on first use (before the
-// engine can deliver anything, since registration reads it first) and only read
-// afterwards, so the router takes no lock.
+// The handler table of the engine's events. It is built once, by the first event
+// (a function-local static, so the build is thread-safe) and only read afterwards,
+// so the router takes no lock.
 #pragma once
 
 #include <functional>
