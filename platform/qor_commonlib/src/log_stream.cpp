@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,42 @@
 
 namespace {
 constexpr size_t kInlineLine = 1024;
+
+// A line is built from a dozen short pieces; for those, a library memcpy call
+// costs more than the copy. Overlapping fixed-size moves cover every length up
+// to 32 without a loop and without touching a byte outside either range.
+// Out of line, so a caller's short source array does not look overrun to the
+// compiler's bounds checks in a branch it never takes.
+__attribute__((noinline)) void CopyLong(char* to, const char* from, size_t n) { memcpy(to, from, n); }
+
+inline void CopyPiece(char* to, const char* from, size_t n) {
+  if (n > 32) {
+    CopyLong(to, from, n);
+  } else if (n >= 16) {
+    char head[16], tail[16];
+    memcpy(head, from, 16);
+    memcpy(tail, from + n - 16, 16);
+    memcpy(to, head, 16);
+    memcpy(to + n - 16, tail, 16);
+  } else if (n >= 8) {
+    uint64_t head, tail;
+    memcpy(&head, from, 8);
+    memcpy(&tail, from + n - 8, 8);
+    memcpy(to, &head, 8);
+    memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    memcpy(&head, from, 4);
+    memcpy(&tail, from + n - 4, 4);
+    memcpy(to, &head, 4);
+    memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    const char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+  }
+}
 }  // namespace
 
 struct LogStream::Impl {
@@ -36,7 +73,7 @@ struct LogStream::Impl {
 
   void Append(const char* text, size_t n) {
     if (n > capacity - size) Grow(n);
-    memcpy(data + size, text, n);
+    CopyPiece(data + size, text, n);
     size += n;
   }
   void Append(std::string_view text) { Append(text.data(), text.size()); }
