@@ -206,6 +206,27 @@ TEST_F(KroEventsTest, ChangeSiteAndProbeAnswersOnlyLogWithoutARunningProbe) {
   EXPECT_FALSE(log.contains("firewall probe results"));
 }
 
+TEST_F(KroEventsTest, DetectionTokenIsStoredOnlyOnSuccess) {
+  LoginResultInfo stored;
+  SiteInfo site;
+  site.siteId = "site-1";
+  stored.siteInfoList.push_back(site);
+  kro.setLoginResultInfo(&stored);
+
+  unsigned char record[detect_token_record::kRecordSize] = {};
+  const uint32_t count = 1;
+  std::memcpy(record + detect_token_record::kCountOffset, &count, sizeof(count));
+  unsigned char* entry = record + detect_token_record::kEntriesOffset;
+  std::strcpy(reinterpret_cast<char*>(entry + detect_token_record::kSiteIdOffset), "site-1");
+  std::strcpy(reinterpret_cast<char*>(entry + detect_token_record::kTokenOffset), "fresh-token");
+
+  ASSERT_TRUE(qor_login_testing::DeliverEvent(QOR_LOGIN_EVT_REFRESH_DETECT_TOKEN_RESULT, 5, 0, record, sizeof(record)));
+  EXPECT_EQ(kro.getSiteInfoList().front().detectionToken, "");
+  ASSERT_TRUE(qor_login_testing::DeliverEvent(QOR_LOGIN_EVT_REFRESH_DETECT_TOKEN_RESULT, 0, 0));
+  ASSERT_TRUE(qor_login_testing::DeliverEvent(QOR_LOGIN_EVT_REFRESH_DETECT_TOKEN_RESULT, 0, 0, record, sizeof(record)));
+  EXPECT_EQ(kro.getSiteInfoList().front().detectionToken, "fresh-token");
+}
+
 // The whole gateway road of an account login: the request built for the engine,
 // the simulated gateway's answer routed back and handled on the main worker.
 TEST_F(KroEventsTest, AccountLoginThroughTheSimulatedGatewayIsHeldLoggedIn) {
