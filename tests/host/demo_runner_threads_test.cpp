@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <sstream>
 #include <string>
@@ -144,24 +146,22 @@ TEST(DemoProgram, ExitCodeTellsWhetherTheScriptGotItsAnswers) {
   }
 }
 
-// A fresh process of the program logs in and out on the simulated gateway with
-// the demo account it ships; the password it sent is nowhere in its output.
-TEST(DemoProgram, LogsInAndOutOnTheSimulatedGatewayWithTheShippedAccount) {
-  const std::string login = "\"auth_type\":0,\"username\":\"demo.user\",\"kro_addr\":\"gw.invalid\",\"local_ip\":\"192.0.2.10\"";
-  const std::string script =
-      "{\"send\":{\"cmd\":1,\"sno\":1,\"param\":{\"log_path\":\"$DEMO_DIR\"}},\"expect\":{\"rsp\":1,\"result\":0}}\n"
-      "{\"step\":\"wrong\",\"send\":{\"cmd\":3,\"sno\":2,\"param\":{" + login +
-      ",\"password\":\"nope\"}},\"expect\":{\"rsp\":3,\"sno\":2,\"result\":412100011}}\n"
-      "{\"step\":\"right\",\"send\":{\"cmd\":3,\"sno\":3,\"param\":{" + login +
-      ",\"password\":\"Demo-Passw0rd!\"}},\"expect\":[{\"rsp\":3,\"sno\":3,\"result\":0,"
-      "\"param\":{\"uuid\":\"demo-uuid-0001\",\"kro_token\":\"$nonempty\"}},"
-      "{\"notify\":2,\"param\":{\"uuid\":\"demo-uuid-0001\",\"login_token\":\"$nonempty\"}}]}\n"
-      "{\"step\":\"logout\",\"send\":{\"cmd\":4,\"sno\":4},\"expect\":{\"rsp\":4,\"sno\":4,\"result\":0}}\n";
-  std::string output;
-  EXPECT_EQ(0, RunDemo(script, &output)) << output;
-  EXPECT_NE(std::string::npos, output.find("ok logout")) << output;
-  EXPECT_EQ(std::string::npos, output.find("Demo-Passw0rd!")) << output;
-  EXPECT_EQ(std::string::npos, output.find("\"kro_token\":\"sim")) << output;
+// Every shipped example runs to its end in a fresh process of the program, on
+// the simulated gateway with the demo account; no password it sent is printed.
+TEST(DemoProgram, TheShippedExamplesGetEveryAnswerTheyExpect) {
+  int examples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ZEL_DEMO_EXAMPLES_DIR)) {
+    if (entry.path().extension() != ".jsonl") continue;
+    ++examples;
+    std::ifstream in(entry.path());
+    std::ostringstream script;
+    script << in.rdbuf();
+    std::string output;
+    EXPECT_EQ(0, RunDemo(script.str(), &output)) << entry.path() << "\n" << output;
+    EXPECT_EQ(std::string::npos, output.find("Demo-Passw0rd!")) << output;
+    EXPECT_EQ(std::string::npos, output.find("\"nope\"")) << output;
+  }
+  EXPECT_LT(0, examples);
 }
 #endif
 
