@@ -183,13 +183,30 @@ TEST_F(KroEventsTest, FailedServiceTemplateChangesNothing) {
   EXPECT_TRUE(log.contains("notify switch template failed"));
 }
 
-TEST_F(KroEventsTest, ServiceTemplateUpdatesTheStoredTemplateOnTheWorker) {
+TEST_F(KroEventsTest, ServiceTemplateFollowUpRunsOnTheWorkerInOrder) {
+  commonlib_testing::LogCapture log;
   qor_login_testing::UserDataBuilder builder;
   qor_login_testing::PutText(builder.Data().corpId, "corp-after");
   ASSERT_TRUE(qor_login_testing::DeliverEvent(QOR_LOGIN_EVT_GET_SERVICE_TEMPLATE_RESULT, 0, 0,
                                               builder.TakeEventBytes()));
   drain();
   EXPECT_EQ(kro.getCorpId(), "corp-after");
+  commonlib_testing::FlushLog();
+  const auto lines = log.lines();
+  const auto position = [&lines](const std::string& text) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find(text) != std::string::npos) return i;
+    }
+    return lines.size();
+  };
+  const std::size_t stored = position("switch template, corpId:corp-after");
+  const std::size_t siteDetect = position("onStartSiteDetect");
+  const std::size_t callConf = position("notifyCallConfInfoChange start! isNeedSip:1, isSwitchTemplateOrRegion:1");
+  const std::size_t mrc = position("SaveMrcTimeoutSecs");
+  ASSERT_LT(mrc, lines.size());
+  EXPECT_LT(stored, siteDetect);
+  EXPECT_LT(siteDetect, callConf);
+  EXPECT_LT(callConf, mrc);
 }
 
 TEST_F(KroEventsTest, ChangeSiteAndProbeAnswersOnlyLogWithoutARunningProbe) {
