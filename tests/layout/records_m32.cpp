@@ -5,6 +5,7 @@
 #include "qor_login/records.h"
 #include "qor_confctrl/qor_confctrl.h"
 #include "qor_login/kro_records.h"
+#include "qor_login/events.h"
 #include "qor_nettools/records.h"
 #include "qor_httptrans/records.h"
 #include "win32compat/identity.h"
