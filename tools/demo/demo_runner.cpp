@@ -1,5 +1,6 @@
 #include "demo_runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>

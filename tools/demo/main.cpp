@@ -104,8 +104,12 @@ int main(int argc, char** argv) {
     std::cerr << "zel_login_demo: cannot create a work folder\n";
     return zel_demo::kExitStartFailed;
   }
+  if (!zel_demo::InstallSimulatedGateway(accountText, std::cout)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(workDir, ignored);
+    return zel_demo::kExitBadScript;
+  }
   commonutil::testing::SetConfigDbPath(workDir + "/config.db");
-  zel_demo::InstallSimulatedGateway(accountText, std::cout);
 
   zel_demo::RunResult result;
   {
