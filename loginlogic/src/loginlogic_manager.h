@@ -245,7 +245,7 @@ class LoginManager : public LoginLogicPrivate {
   int logoutProc(const LoginDataGroup& group);
   void doLogout(uint32_t sn);
   void stopLogoutTimer();
-  // Serial of the logout being waited for; 0 when none.
+  // Serial of the logout being waited for; 0 when none. Main worker only.
   uint32_t getWaitedLogoutSn() const { return m_logoutSn; }
   // The logout timer's callback, on a platform timer thread: only posts.
   static void LogoutTimeout(uint32_t sn);
