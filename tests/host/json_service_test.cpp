@@ -293,20 +293,30 @@ TEST_F(JsonServiceTest, TheErrorReplyAndTheLogNeverShowACredential) {
   EXPECT_FALSE(capture.contains("tk-0010"));
 }
 
-TEST_F(JsonServiceTest, AWellFormedLoginAndLogoutAnswerOnlyWhenTheyComplete) {
+TEST_F(JsonServiceTest, LoginAndLogoutAnswerOnceWhenTheyComplete) {
   commonlib_testing::LogCapture capture;
-  {
-#if defined(__SANITIZE_ADDRESS__)
-    // The login logic takes the completion callbacks over; until its login and
-    // logout flows exist it keeps them nowhere.
-    __lsan::ScopedDisabler keepCallbacks;
-#endif
-    EXPECT_TRUE(Send("{\"cmd\":3,\"sno\":1,\"param\":{\"username\":\"u\",\"password\":\"pw-9999\","
-                     "\"middle_ground_port\":\"8443\",\"appid_auth_info\":{\"appId\":\"a\"}}}")
-                    .empty());
-    EXPECT_TRUE(Send("{\"cmd\":3,\"sno\":2,\"param\":{\"password\":12}}").empty());
-    EXPECT_TRUE(Send("{\"cmd\":4,\"sno\":3}").empty());
-  }
+  // Nothing answers while the request is handed over; the answer comes when the
+  // login logic completes it on its worker. Without a local address the login
+  // cannot start and is refused once, with a message.
+  std::vector<Json::Value> now =
+      Send("{\"cmd\":3,\"sno\":1,\"param\":{\"username\":\"u\",\"password\":\"pw-9999\","
+           "\"middle_ground_port\":\"8443\",\"appid_auth_info\":{\"appId\":\"a\"}}}");
+  manager_testing::QuiesceModule();
+  for (const Json::Value& reply : Drain()) now.push_back(reply);
+  ASSERT_EQ(1u, now.size());
+  EXPECT_EQ(1, now[0]["sno"].asInt());
+  EXPECT_EQ(3, now[0]["rsp"].asInt());
+  EXPECT_NE(0, now[0]["result"].asInt());
+  EXPECT_TRUE(now[0]["param"].isMember("message"));
+
+  // Logout while logged out completes at once, and is answered once.
+  now = Send("{\"cmd\":4,\"sno\":3}");
+  manager_testing::QuiesceModule();
+  for (const Json::Value& reply : Drain()) now.push_back(reply);
+  ASSERT_EQ(1u, now.size());
+  EXPECT_EQ(3, now[0]["sno"].asInt());
+  EXPECT_EQ(0, now[0]["result"].asInt());
+
   EXPECT_FALSE(capture.contains("pw-9999"));
 }
 

@@ -30,6 +30,7 @@
 #include "loginlogic_detect_firewall.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_manager.h"
+#include "loginlogic_message.h"
 #include "loginlogic_vantrel.h"
 #include "qor_cfg/testing.h"
 #include "qor_commonlib/testing.h"
@@ -69,10 +70,22 @@ class ManagerFixture : public ::testing::Test {
   std::string tempDir_;
 };
 
+// Lets the work a test started run out: answers the engine still has queued
+// and the commands they post. Pending callbacks and the login record belong to
+// the main worker; resetting them while a command still runs there would race
+// with it (a callback fired and destroyed at once).
+inline void QuiesceModule() {
+  for (int round = 0; round < 3; ++round) {
+    qor_login_testing::WaitIdle();
+    loginlogic::MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; });
+  }
+}
+
 // Puts every process-wide object of the login manager back to its start
 // values, as far as they can be reset.
 inline void ResetManagerState() {
   using namespace loginlogic;
+  QuiesceModule();
   LoginManager& manager = LoginManager::getInst();
   manager.setLoginManagerInfo(LoginManagerInfo());
   LoginCallbackManager& callbacks = manager.getCallbackManager();
