@@ -62,36 +62,6 @@ inline void PrefetchForWrite(const char* at) {
 constexpr size_t kPrefetchAhead = 512;
 constexpr size_t kCacheLine = 64;
 
-// The buffer lock is held for the copy of one line. A spin lock releases it
-// with a plain store, where a mutex needs a locked instruction (which first
-// waits for the stores of the copy) and, once anyone waited, a system call.
-// A holder that lost its processor, or one writing out the buffers itself
-// because the flusher is far behind, is waited for by yielding, then sleeping.
-class SpinLock {
- public:
-  void lock() noexcept {
-    int spins = 0;
-    while (flag_.exchange(true, std::memory_order_acquire)) {
-      while (flag_.load(std::memory_order_relaxed)) Pause(++spins);
-    }
-  }
-  void unlock() noexcept { flag_.store(false, std::memory_order_release); }
-
- private:
-  static void Pause(int spins) {
-    if (spins < 64) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    } else if (spins < 1024) {
-      std::this_thread::yield();
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-  }
-  std::atomic<bool> flag_{false};
-};
-
 struct Chunk {
   char* data;
   size_t used;
@@ -99,8 +69,8 @@ struct Chunk {
 
 struct FileOutput {
   // ---- buffers, under appendLock ----
-  SpinLock appendLock;
-  std::condition_variable_any wake;  // the flusher waits here for full buffers
+  std::mutex appendLock;
+  std::condition_variable wake;  // the flusher waits here for full buffers
   char* active = nullptr;
   size_t used = 0;
   Chunk full[kMaxBuffers - 1] = {};
@@ -209,7 +179,7 @@ void WriteBuffered(FileOutput& out, bool all) {
     Chunk chunk;
     bool last = false;
     {
-      std::lock_guard<SpinLock> lock(out.appendLock);
+      std::lock_guard<std::mutex> lock(out.appendLock);
       if (out.fullCount > 0) {
         chunk = out.full[0];
         memmove(out.full, out.full + 1, sizeof(Chunk) * static_cast<size_t>(--out.fullCount));
@@ -227,7 +197,7 @@ void WriteBuffered(FileOutput& out, bool all) {
       }
     }
     WriteLines(out, chunk.data, chunk.used);
-    std::lock_guard<SpinLock> lock(out.appendLock);
+    std::lock_guard<std::mutex> lock(out.appendLock);
     out.spare[out.spareCount++] = chunk.data;
     if (last) return;
   }
@@ -243,7 +213,7 @@ void FlusherLoop() {
   for (;;) {
     bool periodic;
     {
-      std::unique_lock<SpinLock> lock(out.appendLock);
+      std::unique_lock<std::mutex> lock(out.appendLock);
       periodic = !out.wake.wait_for(lock, kFlushPeriod, [&] { return out.fullCount > 0 || out.flusherStop; });
       if (out.flusherStop) return;
     }
@@ -292,7 +262,7 @@ struct FlusherStopper {
     {
       std::lock_guard<std::mutex> writeLock(out.writeMutex);
       WriteBuffered(out, /*all=*/true);
-      std::lock_guard<SpinLock> lock(out.appendLock);
+      std::lock_guard<std::mutex> lock(out.appendLock);
       out.writeThrough = true;
       out.flusherStop = true;
       flusher.swap(out.flusher);
@@ -338,7 +308,7 @@ void DispatchLine(std::string_view line, int level) {
     bool writeNow = false;
     bool buffered = false;
     {
-      std::lock_guard<SpinLock> lock(out.appendLock);
+      std::lock_guard<std::mutex> lock(out.appendLock);
       if (out.active == nullptr) return;
       if (out.used + need > kBufferSize && out.used > 0) AddSpareIfBehind(out);
       if (out.used + need > kBufferSize && out.used > 0 && out.spareCount > 0) {
@@ -347,7 +317,6 @@ void DispatchLine(std::string_view line, int level) {
         out.used = 0;
         // Under the lock, so no thread is inside a notify when a fork (which
         // takes this lock first) copies the condition variable into a child.
-        // The woken flusher only spins on the lock for the rest of this copy.
         out.wake.notify_one();
       }
       if (out.used + need <= kBufferSize) {
@@ -396,7 +365,7 @@ void ConfigureFileOutput(const char* module, const char* logFile, int maxSizeKb,
       if (!path.empty()) OpenFile(out, /*truncate=*/false);
     }
     {
-      std::lock_guard<SpinLock> lock(out.appendLock);
+      std::lock_guard<std::mutex> lock(out.appendLock);
       if (out.fd >= 0 && out.active == nullptr) {
         out.active = new char[kBufferSize];
         for (int i = 0; i < kBuffers - 1; ++i) out.spare[out.spareCount++] = new char[kBufferSize];
