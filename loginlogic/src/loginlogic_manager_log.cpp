@@ -44,7 +44,13 @@ int32_t LoginManager::setLogPath(const std::string& logPath, uint32_t logLevel, 
     std::lock_guard<std::mutex> lock(g_logPathMutex);
     // The module's own log file is named on every call: telemetry does not do it,
     // and a first call that left it out would lose every line until a second one.
-    LogStream::UpdateLogConfig("native_sdk", logFile.c_str(), kLogFileSizeKb, kLogFileCount, LOG_LEVEL_INFO);
+    // An empty folder names no file: joined with the separator it would put the
+    // log at the root of the file system.
+    if (!logPath.empty()) {
+      LogStream::UpdateLogConfig("native_sdk", logFile.c_str(), kLogFileSizeKb, kLogFileCount, LOG_LEVEL_INFO);
+    } else {
+      LOGIC_LOG_WARN << "setLogPath: empty log folder, the log file stays as it was";
+    }
     if (!g_logPathFirstDone) {
       InitUnifiedTrack(level, kLogFileSizeKb, kLogFileCount, logPath.c_str(), logPath.c_str());
       const std::string appId = readLoginManagerInfo(

@@ -82,14 +82,11 @@ class JsonServiceTest : public manager_testing::ManagerFixture {
 };
 
 TEST_F(JsonServiceTest, InitAnswersWithResultZeroAndTheDefaultDescription) {
-  const bool hadRootLog = std::filesystem::exists("/native_sdk.txt");
   std::vector<Json::Value> replies = Send("{\"cmd\":1,\"sno\":7}");
-  // Without "param" the log path is empty; put the module's log back to a folder of this test.
+  // Without "param" the log folder is empty: no log file is named (never one at
+  // the root of the file system).
+  EXPECT_FALSE(std::filesystem::exists("/native_sdk.txt"));
   Send(InitRequest(8));
-  if (!hadRootLog) {
-    std::error_code ignored;
-    std::filesystem::remove("/native_sdk.txt", ignored);
-  }
   ASSERT_EQ(1u, replies.size());
   const Json::Value& reply = replies[0];
   EXPECT_EQ("init", reply["description"].asString());
