@@ -129,3 +129,11 @@ void ResetCryptHooks() {
 }
 
 }  // namespace commonlib_testing
+
+// OpenSSL frees its global state from an exit handler of its own. The module's
+// workers are never joined, and one still inside a cipher or digest call when
+// the host exits would use freed state; so the library keeps its state until
+// the process is gone. Runs at load, before anything else can initialise it.
+__attribute__((constructor)) static void KeepOpenSslStateUntilExit() {
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+}

@@ -1,5 +1,6 @@
 #include "win32compat/guid.h"
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <cstring>
@@ -24,4 +25,12 @@ int32_t CoCreateGuid(GUID* guid) {
   guid->Data3 = static_cast<uint16_t>((bytes[6] << 8) | bytes[7]);
   std::memcpy(guid->Data4, bytes + 8, 8);
   return WIN32COMPAT_S_OK;
+}
+
+// OpenSSL frees its global state from an exit handler of its own. The module's
+// workers are never joined, and one still inside a cipher or digest call when
+// the host exits would use freed state; so the library keeps its state until
+// the process is gone. Runs at load, before anything else can initialise it.
+__attribute__((constructor)) static void KeepOpenSslStateUntilExit() {
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
 }

@@ -1,6 +1,7 @@
 // The device GUID: derived from the machine id, so it stays the same across
 // runs and installs on one machine, while the machine id itself never leaves it
 // (only a salted hash of it does).
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -144,3 +145,11 @@ void Reset() {
 }  // namespace testing
 
 }  // namespace commonutil
+
+// OpenSSL frees its global state from an exit handler of its own. The module's
+// workers are never joined, and one still inside a cipher or digest call when
+// the host exits would use freed state; so the library keeps its state until
+// the process is gone. Runs at load, before anything else can initialise it.
+__attribute__((constructor)) static void KeepOpenSslStateUntilExit() {
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+}
