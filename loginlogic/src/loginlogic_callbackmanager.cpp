@@ -116,6 +116,29 @@ void LoginCallbackManager::onLoginSuccess(const LoginCompletedResult& result) {
   }
 }
 
+bool LoginCallbackManager::tellLoginFailure(int32_t code, const std::string& message, const std::string& logged,
+                                            int32_t authType) {
+  ILoginResultCallback* resultCallback = pLoginResultCallback_.load();
+  if (resultCallback == nullptr) {
+    return false;
+  }
+  LOGIC_LOG_INFO << "output to OnLoginResultExt, result = " << code << ", message = " << logged
+                 << ", pLoginResultCallback = " << ptr(resultCallback);
+  const uint32_t result = static_cast<uint32_t>(code);
+  if (authType == kAuthTypeBindSso) {
+    // A single-sign-on binding gets the server's message inside a record,
+    // so the host can show the privacy agreement it links to.
+    LoginCompletedResult failure;
+    failure.extText6 = message;
+    failure.authType = kAuthTypeBindSso;
+    const char* description = code == kPrivacyAgreementCode ? "KRO need agreed sign privacy" : message.c_str();
+    resultCallback->OnLoginResultExt(result, description, &failure);
+  } else {
+    resultCallback->OnLoginResultExt(result, message.c_str(), nullptr);
+  }
+  return true;
+}
+
 bool LoginCallbackManager::onLoginFailure(int32_t code, std::string message, int32_t authType) {
   const std::string logged = loggedMessage(code, message);
   CompletedCallback* firing = nullptr;
@@ -132,21 +155,7 @@ bool LoginCallbackManager::onLoginFailure(int32_t code, std::string message, int
       }
       told = true;
     }
-    if (ILoginResultCallback* resultCallback = pLoginResultCallback_.load()) {
-      LOGIC_LOG_INFO << "output to OnLoginResultExt, result = " << code << ", message = " << logged
-                     << ", pLoginResultCallback = " << ptr(resultCallback);
-      const uint32_t result = static_cast<uint32_t>(code);
-      if (authType == kAuthTypeBindSso) {
-        // A single-sign-on binding gets the server's message inside a record,
-        // so the host can show the privacy agreement it links to.
-        LoginCompletedResult failure;
-        failure.extText6 = message;
-        failure.authType = kAuthTypeBindSso;
-        const char* description = code == kPrivacyAgreementCode ? "KRO need agreed sign privacy" : message.c_str();
-        resultCallback->OnLoginResultExt(result, description, &failure);
-      } else {
-        resultCallback->OnLoginResultExt(result, message.c_str(), nullptr);
-      }
+    if (tellLoginFailure(code, message, logged, authType)) {
       told = true;
     }
   });
@@ -154,6 +163,35 @@ bool LoginCallbackManager::onLoginFailure(int32_t code, std::string message, int
     setLoginCallback(nullptr);
   }
   return told;
+}
+
+void LoginCallbackManager::onLoginFailureBesidePending(CompletedCallback* callback, int32_t code,
+                                                       std::string message, int32_t authType) {
+  const std::string logged = loggedMessage(code, message);
+  bool told = false;
+  bool callbackRan = callback == nullptr;
+  const bool delivered = runGuarded("onLoginFailureBesidePending", [&] {
+    if (callback != nullptr) {
+      LOGIC_LOG_INFO << "output to ui onLoginFailure onFailure, result = " << code << ", message = " << logged
+                     << ", callback = " << ptr(callback) << " (not the pending one)";
+      callback->onFailure(code, message);
+      callbackRan = true;
+      told = true;
+    }
+    if (tellLoginFailure(code, message, logged, authType)) {
+      told = true;
+    }
+  });
+  if (!delivered) {
+    // As with the pending callback: one that threw did not take itself over.
+    if (!callbackRan) {
+      delete callback;
+    }
+    return;
+  }
+  if (!told) {
+    onError(code, std::move(message));
+  }
 }
 
 void LoginCallbackManager::onLogoutSuccess(const LoginCompletedResult& result) {

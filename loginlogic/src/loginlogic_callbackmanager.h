@@ -43,6 +43,11 @@ class LoginCallbackManager {
   // Returns whether some target was told; when none was, the caller reports
   // the failure through onError.
   bool onLoginFailure(int32_t code, std::string message, int32_t authType);
+  // A failure that belongs to another request than the pending login: its own
+  // `callback` (may be null; taken over) is answered once, then the result
+  // interface, then onError when neither took it. The pending login callback
+  // stays pending. Main worker only.
+  void onLoginFailureBesidePending(CompletedCallback* callback, int32_t code, std::string message, int32_t authType);
   void onLogoutSuccess(const LoginCompletedResult& result);
   void onError(int32_t code, std::string message);
   void onKickout(int32_t reason);
@@ -56,6 +61,8 @@ class LoginCallbackManager {
   void setLoginResultUserStatus(uint32_t userStatus);
 
  private:
+  // Tells the result interface of a failed login; whether it was registered.
+  bool tellLoginFailure(int32_t code, const std::string& message, const std::string& logged, int32_t authType);
   void replacePending(CompletedCallback*& pending, CompletedCallback* callback, const char* operation);
 
   std::atomic<GlobalCallback*> pGlobalCallback_{nullptr};  // the ui callback

@@ -2,7 +2,6 @@
 // its secrets, to the main worker, where it is checked, stored as the new login
 // record and propagated. A rejected request is answered on its own and leaves
 // the current record, a running login and that login's callback as they were.
-#include <exception>
 #include <string>
 
 #include "loginlogic_encrypt_utils.h"
@@ -123,14 +122,10 @@ void LoginManager::reportRejectedLogin(const AuthorizeInfoEnhance& request, Comp
     if (!m_callbackManager.onLoginFailure(code, std::string(), authType)) {
       m_callbackManager.onError(code, std::string());
     }
-  } else if (callback != nullptr) {
+  } else {
     // The running login keeps its pending callback: the rejected request's own
-    // callback is answered here, directly and once.
-    try {
-      callback->onFailure(code, std::string());
-    } catch (const std::exception& error) {
-      LOGIC_LOG_ERR << "onFailure of a rejected login threw: " << error.what();
-    }
+    // callback is answered directly, then the result interface hears of it.
+    m_callbackManager.onLoginFailureBesidePending(callback, code, std::string(), authType);
   }
   if (authType == kAuthTypeNonce) {
     pending_links::notifyNonceLoginFailed(code);

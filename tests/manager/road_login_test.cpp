@@ -216,7 +216,9 @@ TEST_F(RoadLoginTest, ARejectedRequestDoesNotDisturbARunningLogin) {
   AuthorizeInfo request = accountRequest();
   request.password.clear();
   login(request, "rejected");
-  EXPECT_EQ((std::vector<std::string>{"rejected onFailure 412200002", "rejected destroyed"}), journal_.entries());
+  EXPECT_EQ((std::vector<std::string>{"rejected onFailure 412200002", "rejected destroyed",
+                                      "OnLoginResultExt 412200002 "}),
+            journal_.entries());
   const LoginManagerInfo after = manager().getLoginManagerInfo();
   EXPECT_EQ("bob", after.authInfo.username);
   EXPECT_TRUE(after.loginIntent);
@@ -227,9 +229,10 @@ TEST_F(RoadLoginTest, ARejectedRequestDoesNotDisturbARunningLogin) {
   LoginKRO::getInst().setLoginResultInfo(&result);
   onWorker([this] { manager().onAccessLoginSuccess(); });
   const std::vector<std::string> entries = journal_.entries();
-  ASSERT_EQ(5u, entries.size());
-  EXPECT_EQ("running onSuccess", entries[2]);
-  EXPECT_EQ("OnLoginResultExt 0 success", entries[4]);
+  ASSERT_EQ(6u, entries.size());
+  EXPECT_EQ("running onSuccess", entries[3]);
+  EXPECT_EQ("running destroyed", entries[4]);
+  EXPECT_EQ("OnLoginResultExt 0 success", entries[5]);
 }
 
 TEST_F(RoadLoginTest, ARejectedBindingIsOnlyTheBindingsResultAndItsCallbackIsDestroyedUnfired) {
