@@ -8,6 +8,7 @@
 #include "loginlogic_callconf.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_log.h"
+#include "loginlogic_logout_wait.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_utils.h"
 #include "qor_cfg/qor_cfg.h"
@@ -285,11 +286,12 @@ int LoginKRO::startLogout(void* param) {
 int LoginKRO::logoutProcess(void* param) {
   const int32_t sn = param != nullptr ? *static_cast<const int32_t*>(param) : 0;
   LOGIC_LOG_INFO << "in. sn: " << sn;
-  // Logged out already: only a logout that someone waits for is completed
-  // here. A change of the record that merely reaches a logged-out gateway
-  // carries serial 0 and must not tell the host of a logout it never asked for.
+  // Logged out already: a serial of its own completes its logout (or is
+  // stale); serial 0 only a logout that is waited for or the kick-out's. A
+  // change of the record that merely reaches a logged-out gateway carries
+  // serial 0 and must not tell the host of a logout it never asked for.
   LoginManager& manager = LoginManager::getInst();
-  if (sn == 0 && manager.getWaitedLogoutSn() == 0) {
+  if (sn == 0 && !isLogoutCompletionAwaited()) {
     LOGIC_LOG_INFO << "no logout in progress, nothing to complete";
     return 0;
   }

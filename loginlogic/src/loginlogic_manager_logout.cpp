@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "loginlogic_log.h"
+#include "loginlogic_logout_wait.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_manager_links.h"
 #include "loginlogic_message.h"
@@ -28,7 +29,16 @@ constexpr int kStopGlobalFaultCheck = 2;
 // the next number.
 std::atomic<uint32_t> g_logoutSerial{0};
 
+// Set while the kick-out's logout (serial 0, no timer) propagates: a gateway
+// that is logged out already completes it at once, inside the propagation.
+// Main worker only.
+bool g_kickoutLogoutPropagating = false;
+
 }  // namespace
+
+bool isLogoutCompletionAwaited() {
+  return g_kickoutLogoutPropagating || LoginManager::getInst().getWaitedLogoutSn() != 0;
+}
 
 int32_t LoginLogic::logout(CompletedCallback* callback) {
   const uint32_t closeFlags[2] = {0, 0};
@@ -73,7 +83,10 @@ void LoginManager::doLogout(uint32_t sn) {
   next.isInLogininging = false;
   next.isRefreshAccessToken = false;
   LOGIC_LOG_INFO << "setLoginIntent false, set isInLogininging false";
+  const bool outerKickout = g_kickoutLogoutPropagating;
+  g_kickoutLogoutPropagating = outerKickout || sn == 0;
   doLoginManagerInfoChange(next, false);
+  g_kickoutLogoutPropagating = outerKickout;
   pending_links::notifyCleanChangeName();
   setChangedUserName(std::string());
   pending_links::clearSelfAccountInfo();

@@ -224,4 +224,49 @@ TEST_F(RoadEndToEndTest, LogoutWithoutALoginCompletesOnceAtOnce) {
   EXPECT_EQ(expected, journal_.entries());
 }
 
+// The kick-out ends a login with the logout steps under serial 0 and without a
+// timer: its completion is reported once, by the engine's answer when the
+// gateway was logged in, at once when it was logged out already.
+TEST_F(RoadEndToEndTest, AKickOutOfALoggedInGatewayCompletesOnceByTheEnginesAnswer) {
+  answerAuthorisation(0);
+  login("login");
+  qor_login_testing::SetAutoResponder(kLogout, [](const qor_login_testing::EngineCall& call) {
+    qor_login_testing::InjectEvent(QOR_LOGIN_EVT_LOGOUT_RESULT, 0, static_cast<unsigned>(std::stoul(call.fields.at("sno"))));
+  });
+  ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([this] {
+    manager().doLogout(0);
+    return 0;
+  }));
+  drain();
+  const auto logouts = qor_login_testing::Calls(kLogout);
+  ASSERT_EQ(1u, logouts.size());
+  EXPECT_EQ("0", logouts[0].fields.at("sno"));
+  const std::vector<std::string> expected = {"login onSuccess", "OnLoginResultExt 0 success",
+                                             "OnLogoutResult 0 success"};
+  EXPECT_EQ(expected, journal_.entries());
+  EXPECT_FALSE(manager().getLoginManagerInfo().loginIntent);
+
+  // Later propagations carry serial 0 too, but nothing waits for them.
+  ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([this] { return manager().doReLogin(); }));
+  mirt_testing::AdvanceClock(5000);
+  drain();
+  EXPECT_EQ(expected, journal_.entries());
+}
+
+TEST_F(RoadEndToEndTest, AKickOutOfALoggedOutGatewayCompletesOnceAtOnce) {
+  ASSERT_EQ(LOGINLOGIC_E_KRO_STATUS_UNLOGIN, LoginKRO::getInst().getKroState());
+  ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([this] {
+    manager().doLogout(0);
+    return 0;
+  }));
+  drain();
+  EXPECT_EQ(0u, qor_login_testing::CallCount(kLogout));
+  const std::vector<std::string> expected = {"OnLogoutResult 0 success"};
+  EXPECT_EQ(expected, journal_.entries());
+
+  ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([this] { return manager().doReLogin(); }));
+  drain();
+  EXPECT_EQ(expected, journal_.entries()) << "only the kick-out's own logout is completed";
+}
+
 }  // namespace
