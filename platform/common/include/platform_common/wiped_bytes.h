@@ -6,36 +6,15 @@
 #pragma once
 
 #include <cstddef>
-#include <new>
 #include <vector>
 
-#include "trelisc/securec.h"
+#include "zel_utils/secure_string.h"
 
 namespace platform_common {
 
+// The same wiping allocator as the secret-holding strings of the module.
 template <class T>
-class WipingAllocator {
- public:
-  using value_type = T;
-
-  WipingAllocator() noexcept = default;
-  template <class U>
-  WipingAllocator(const WipingAllocator<U>&) noexcept {}
-
-  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
-
-  void deallocate(T* p, std::size_t n) noexcept {
-    if (p != nullptr) {
-      memset_s(p, n * sizeof(T), 0, n * sizeof(T));
-    }
-    ::operator delete(p);
-  }
-
-  template <class U>
-  bool operator==(const WipingAllocator<U>&) const noexcept { return true; }
-  template <class U>
-  bool operator!=(const WipingAllocator<U>&) const noexcept { return false; }
-};
+using WipingAllocator = SecureAllocator<T>;
 
 using Bytes = std::vector<unsigned char, WipingAllocator<unsigned char>>;
 
