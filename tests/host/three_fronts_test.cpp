@@ -33,6 +33,8 @@ constexpr char kGateway[] = "gw.example.test";
 constexpr int kGatewayPort = 443;
 constexpr char kLocalIp[] = "10.0.0.9";
 constexpr int kWrongPassword = 412100011;
+// The simulated gateway knows account logins only.
+constexpr int kUnsupportedByGateway = 412100016;
 constexpr int kRejectedByChecks = 412200002;
 constexpr int kNoLocalAddress = 412200004;
 
@@ -50,7 +52,15 @@ const char* FrontName(Front front) {
   return "?";
 }
 
-enum class Kind { kAccount, kAppId };
+// An app id login is signed when it carries the signature, user and nonce the
+// checks require.
+enum class Kind { kAccount, kAppId, kSignedAppId };
+
+constexpr char kAppSignature[] = "signature-1";
+constexpr char kAppUserId[] = "app-user-1";
+constexpr char kAppNonce[] = "nonce-1";
+// The SDK's client type 0 is the app id client type 50 of the other fronts.
+constexpr int kAppClientType = 50;
 
 struct LoginCase {
   const char* name;
@@ -274,8 +284,14 @@ class ThreeFrontsTest : public manager_testing::ManagerFixture, public ::testing
         request.loginAddress = kGateway;
         request.loginPort = kGatewayPort;
         request.localIp = localIp;
-        if (c.kind == Kind::kAppId) {
+        if (c.kind != Kind::kAccount) {
           request.appIdAuthInfo.m_appId = c.username;
+        }
+        if (c.kind == Kind::kSignedAppId) {
+          request.appIdAuthInfo.m_signature = kAppSignature;
+          request.appIdAuthInfo.m_userId = kAppUserId;
+          request.appIdAuthInfo.m_nonce = kAppNonce;
+          request.appIdAuthInfo.m_clienType = kAppClientType;
         }
         ProxyInfo proxy;
         accepted = LoginLogic::getInst().login(request, proxy, new OutcomeCallback(outcomes, false));
@@ -298,6 +314,11 @@ class ThreeFrontsTest : public manager_testing::ManagerFixture, public ::testing
         } else {
           ZELSDK::tagAppIdAuthInfo app{};
           put(app.appId, c.username);
+          if (c.kind == Kind::kSignedAppId) {
+            put(app.signature, kAppSignature);
+            put(app.userId, kAppUserId);
+            put(app.nonce, kAppNonce);
+          }
           accepted = sdkLogin().LoginByAppId(&app, 0, false, true);
         }
         break;
@@ -313,8 +334,14 @@ class ThreeFrontsTest : public manager_testing::ManagerFixture, public ::testing
         param["kro_addr"] = kGateway;
         param["kro_port"] = kGatewayPort;
         param["local_ip"] = localIp;
-        if (c.kind == Kind::kAppId) {
+        if (c.kind != Kind::kAccount) {
           param["appid_auth_info"]["appId"] = c.username;
+        }
+        if (c.kind == Kind::kSignedAppId) {
+          param["appid_auth_info"]["signature"] = kAppSignature;
+          param["appid_auth_info"]["userId"] = kAppUserId;
+          param["appid_auth_info"]["nonce"] = kAppNonce;
+          param["appid_auth_info"]["clientType"] = kAppClientType;
         }
         request["param"] = param;
         ProcessRecvMsg(Json::FastWriter().write(request).c_str());
@@ -405,6 +432,7 @@ const LoginCase kCases[] = {
     {"EmptyUserName", Kind::kAccount, "", "alice-pw-1", kLocalIp, kRejectedByChecks, ""},
     {"EmptyPassword", Kind::kAccount, "alice", "", kLocalIp, kRejectedByChecks, ""},
     {"AppIdWithoutSignature", Kind::kAppId, "app-1", "", kLocalIp, kRejectedByChecks, ""},
+    {"SignedAppIdRefusedByTheGateway", Kind::kSignedAppId, "app-1", "", kLocalIp, kUnsupportedByGateway, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Logins, ThreeFrontsTest, ::testing::ValuesIn(kCases),
