@@ -225,6 +225,13 @@ class LoginManager : public LoginLogicPrivate {
   // Propagates the current record again. 0.
   int doReLogin();
 
+  // --- Token and user-data renewals (main worker) ---------------------------------
+  // Renews the access token: with the stored refresh token (11), or as an access-token
+  // renewal (17) when a timer asks or the engine's global-fault check runs.
+  int refreshAccessTokenProc(uint32_t byTimer);
+  // Renews the user data (22).
+  int refreshUserDataInfoProc();
+
   // --- Login request ---------------------------------------------------------------
   // Main worker: checks, stores and propagates the request of `group`. 0 when
   // accepted, 412200002 for every rejection.

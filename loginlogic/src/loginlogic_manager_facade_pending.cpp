@@ -39,18 +39,6 @@ void LoginLogic::SetDeviceSleepState(LOGINLOGIC_E_DEVICE_SLEEP_STATE /*state*/) 
   notAvailable("SetDeviceSleepState");
 }
 
-int32_t LoginLogic::handlerAccessToken() {
-  return notAvailable("handlerAccessToken");
-}
-
-int32_t LoginLogic::refreshAccessToken(uint32_t /*byTimer*/) {
-  return notAvailable("refreshAccessToken");
-}
-
-int32_t LoginLogic::refreshUserDataInfo() {
-  return notAvailable("refreshUserDataInfo");
-}
-
 int32_t LoginLogic::refreshUserDataAfterConf(uint32_t /*needRefresh*/) {
   return notAvailable("refreshUserDataAfterConf");
 }

@@ -119,6 +119,10 @@ class RoadEndToEndTest : public manager_testing::ManagerFixture {
         qor_login_testing::UserDataBuilder& builder = *builders_.back();
         builder.Data().sno = std::stoi(call.fields.at("sno")) + snoShift;
         qor_login_testing::PutText(builder.Data().uuid, "uuid-e2e");
+        qor_login_testing::PutText(builder.Data().kroToken, "kro-token-e2e");
+        qor_login_testing::PutText(builder.Data().refreshToken, "refresh-token-e2e");
+        builder.Data().expires = 3600;
+        builder.Data().refreshValidPeriod = 7200;
         qor_login_testing::InjectEvent(QOR_LOGIN_EVT_KRO_AUTHORIZE_USERDATA_RESULT, code, 0,
                                        builder.TakeEventBytes());
       }
@@ -270,3 +274,41 @@ TEST_F(RoadEndToEndTest, AKickOutOfALoggedOutGatewayCompletesOnceAtOnce) {
 }
 
 }  // namespace
+
+// Renewals copy the record, remember the asked auth type and go to the engine
+// as a changed request of their own renewal type.
+TEST_F(RoadEndToEndTest, RenewalsReachTheEngineAsTheirOwnAuthType) {
+  struct Case {
+    const char* name;
+    std::function<int32_t()> renew;
+    LOGINLOGIC_E_AUTH_TYPE renewalType;
+  };
+  const Case cases[] = {
+      {"host refresh", [] { return LoginLogic::getInst().handlerAccessToken(); }, LOGINLOGIC_E_AUTH_TYPE_REFRESH_TOKEN},
+      {"timer refresh", [] { return LoginLogic::getInst().refreshAccessToken(1); },
+       LOGINLOGIC_E_AUTH_TYPE_REFRESH_ACCESS_TOKEN},
+      {"user data", [] { return LoginLogic::getInst().refreshUserDataInfo(); },
+       LOGINLOGIC_E_AUTH_TYPE_REFRESH_USER_DATA},
+  };
+  answerAuthorisation(0);
+  login("login");
+  std::vector<std::string> engineTypes = {qor_login_testing::LastCall(kAuthorize)->fields.at("auth_type")};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = qor_login_testing::CallCount(kAuthorize);
+    ASSERT_EQ(0, c.renew());
+    drain();
+    ASSERT_EQ(before + 1, qor_login_testing::CallCount(kAuthorize)) << "one renewal request";
+    const LoginManagerInfo record = manager().getLoginManagerInfo();
+    EXPECT_TRUE(record.loginIntent);
+    EXPECT_EQ(c.renewalType, record.authInfo.authType);
+    EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED, LoginKRO::getInst().getKroState()) << "still logged in";
+    engineTypes.push_back(qor_login_testing::LastCall(kAuthorize)->fields.at("auth_type"));
+  }
+  // Each renewal goes out as a request kind of its own, none as the account login.
+  for (size_t i = 0; i < engineTypes.size(); ++i) {
+    for (size_t j = i + 1; j < engineTypes.size(); ++j) {
+      EXPECT_NE(engineTypes[i], engineTypes[j]) << i << " and " << j;
+    }
+  }
+}
