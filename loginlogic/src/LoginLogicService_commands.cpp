@@ -181,7 +181,9 @@ void LoginCompletedCallback::onSuccess(const LoginCompletedResult& result) {
 }
 
 void LoginCompletedCallback::onFailure(int32_t result, std::string message) {
-  LOGIC_LOG_INFO << "LoginCompletedCallback onFailure: result = " << result << ", message = " << message;
+  // The server's message can carry a code for the user (a privacy code): only its
+  // length is logged; the reply hands it to the host whole.
+  LOGIC_LOG_INFO << "LoginCompletedCallback onFailure: result = " << result << ", message length = " << message.size();
   if (service_ != nullptr) {
     service_->SendLoginRsp(request_, result, nullptr, message);
   }
@@ -202,7 +204,9 @@ void LogoutCompletedCallback::onSuccess(const LoginCompletedResult& /*result*/) 
 }
 
 void LogoutCompletedCallback::onFailure(int32_t result, std::string message) {
-  LOGIC_LOG_INFO << "LogoutCompletedCallback onFailure: result = " << result << ", message = " << message;
+  // The server's message can carry a code for the user (a privacy code): only its
+  // length is logged; the reply hands it to the host whole.
+  LOGIC_LOG_INFO << "LogoutCompletedCallback onFailure: result = " << result << ", message length = " << message.size();
   if (service_ != nullptr) {
     service_->SendLogoutRsp(request_, result);
   }

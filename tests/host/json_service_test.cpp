@@ -398,6 +398,7 @@ TEST_F(JsonServiceTest, CompletionCallbacksAnswerTheirRequestOnce) {
       {"logout success", false, true, 0},
       {"logout failure", false, false, 412200002},
   };
+  commonlib_testing::LogCapture capture;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     loginlogic::CompletedCallback* callback =
@@ -430,6 +431,8 @@ TEST_F(JsonServiceTest, CompletionCallbacksAnswerTheirRequestOnce) {
       EXPECT_EQ(expected, reply["param"]);
     }
   }
+  // The host gets the server's message; the log gets only its length.
+  EXPECT_FALSE(capture.contains("server says no"));
 }
 
 TEST_F(JsonServiceTest, CallbacksOfTheLoginLogicBecomeNotifications) {
