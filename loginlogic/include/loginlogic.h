@@ -193,6 +193,19 @@ class LOGINLOGIC_API LoginLogicPrivate : public LoginLogic {
                                           int32_t isPadOnline);
   void changeRegisterPwd(const tagLoginChangePwdParam* param);
 
+  // --- HTTP over the address-resolution service -------------------------------------------
+  // These run on the caller's thread and touch none of the login's state.
+  // `param` is an HttpSynSendParam of the transport library, sent to the
+  // resolved addresses of its URL's host until one answers 200; `sno` is only
+  // logged. 1 for a null record, else the result of the deciding attempt.
+  int32_t httpSynSendWithRs(void* param, int32_t sno);
+  // `param` is an HttpDownloadParam; the download goes to the first resolved
+  // address. 412200002 for a null record or handle pointer.
+  int32_t httpDownloadWithRs(void* param, uint32_t* handle, int32_t sno);
+  RsAddressNode queryFromRs(std::string reqUrl);
+  // The settings with which the address-resolution service itself is asked.
+  void setRsRequestInfo(RSRequestInfo info);
+
  protected:
   LoginLogicPrivate();
   ~LoginLogicPrivate() override;

@@ -4,11 +4,15 @@
 // and the new input what to do, and answers the readers of its state and of its
 // last successful reply.
 //
-// The request side and the state machine's actions are not built yet: a change
-// that calls for a login, a reconnect or a logout is logged and nothing is sent,
-// so the state stays idle and no result is ever stored.
+// A table-driven state machine of three states (idle, logging in, logged in)
+// turns each decision into requests of three kinds (login, token refresh,
+// reconnect), numbered per kind so that a reply that is no longer the latest
+// of its kind is dropped. The requests run on the middle-ground worker; their
+// replies come back to the main worker.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -44,7 +48,7 @@ class LoginMiddleGroundInfo {
   std::string middleGroundUserAgent;
   int32_t middleGroundAuthMode = 1;
   std::string middleGroundAuthCode;  // secret
-  int32_t isVerify = 0;
+  int32_t isVerify = 1;  // verification stays on unless the host turned it off
   std::string caPath;
   std::string localIp;
   uint32_t enterForegroundCount = 0;
@@ -103,9 +107,24 @@ enum MiddleGroundEvent : int {
   MIDDLEGROUND_EVENT_BUTT = 12,
 };
 
-// Test door: lets tests put the component into the states the status reads.
-struct ComponentTestAccess;
+class HttpRsp;
+struct MiddleGroundTestAccess;
 
+// Kinds of middle-ground request (`connectType`).
+enum MiddleGroundConnectType : int32_t {
+  MIDDLEGROUND_CONNECT_LOGIN = 0,
+  MIDDLEGROUND_CONNECT_REFRESH_TOKEN = 1,
+  MIDDLEGROUND_CONNECT_RECONNECT = 2,
+};
+
+// Result codes of a middle-ground reply.
+constexpr int32_t kMiddleGroundReplySuccess = 412200000;
+constexpr int32_t kMiddleGroundReplyNotUnderstood = 412200001;
+constexpr int32_t kMiddleGroundNetworkFailure = 412200003;
+constexpr int32_t kMiddleGroundRequestFailure = 412200004;
+
+// The one process-wide middle-ground login. Everything but the getters and
+// checkIsLastSno runs on the main worker; the getters may be called anywhere.
 class LoginMiddleGround {
  public:
   static LoginMiddleGround& getInst();
@@ -116,11 +135,27 @@ class LoginMiddleGround {
   // Keeps a copy of `info` and decides from the previous and the new input;
   // `isLogin`: a login the host asked for is in progress. Returns 0.
   int doMiddleGroundLoginInfoChange(const LoginMiddleGroundInfo& info, bool isLogin);
-  // Runs one event of the state machine; 0 when it was handled.
+  // A reply posted back by the middle-ground worker; stale ones are dropped.
+  int loginResultProc(HttpRsp& rsp);
+  // Runs one event of the state machine; 0 when it was handled. An event raised
+  // while another is handled is refused with 1.
   int runStateMachine(int event, void* data);
 
+  // --- Requests and replies --------------------------------------------------------
+  // Posts one request of `connectType` to the middle-ground worker; 0 when
+  // queued, 1 when not (no reply follows then).
+  int request(const LoginMiddleGroundInfo& info, int32_t connectType, uint32_t sno);
+  // The result code of a reply, and the server's message when it gave one.
+  static int parseRequestResult(const HttpRsp& rsp, std::string& message, bool withLog);
+  // Stores a successful reply (an HttpRsp*); 1 for a null reply, else 0.
+  int loginOrRefreshtokenSuccessProc(void* data);
+  // Whether `sno` is still the latest request of its kind (any thread).
+  bool checkIsLastSno(int32_t connectType, uint32_t sno) const;
+
+  // --- Readers (any thread) ------------------------------------------------------------
   uint32_t getMiddleGroundState() const;
   LoginMiddleGroundInfo getMiddleGroundInfo() const;
+  MiddleGroundLoginResult getMiddleGroundLoginResult() const;
   std::string getUid() const;
   std::string getCryptToken() const;
   std::string getMeetingUrl() const;
@@ -133,8 +168,32 @@ class LoginMiddleGround {
 
  private:
   friend struct ComponentTestAccess;
+  friend struct MiddleGroundTestAccess;
   LoginMiddleGround();
   ~LoginMiddleGround();
+
+  // Shapes of the state machine's callables; `data` is the event's data.
+  using Guard = bool (LoginMiddleGround::*)(void* data);
+  using Action = int (LoginMiddleGround::*)(void* data);
+  using StateAction = int (LoginMiddleGround::*)(void* data, bool changed);
+  static constexpr uint32_t kStayInState = 0xFFFFFFFFu;
+  struct MiddleGroundTransition {
+    int event;
+    Guard guard;        // may be null
+    Action beforeJump;  // may be null; non-zero stops the transition
+    uint32_t nextState; // kStayInState keeps the current state
+    Action afterStep;   // may be null
+  };
+  struct MiddleGroundStateTable {
+    uint32_t state;
+    StateAction entry;
+    const MiddleGroundTransition* transitions;
+    size_t transitionCount;
+    StateAction exit;  // may be null
+  };
+  static const MiddleGroundStateTable* stateTable(uint32_t state);
+  static const char* eventName(int event);
+  int doRunStateMachine(int event, void* data);
 
   int startLogin(const LoginMiddleGroundInfo& info);
   int startLogout(const LoginMiddleGroundInfo& info);
@@ -142,12 +201,57 @@ class LoginMiddleGround {
   // The fields whose change makes a logged-in login reconnect.
   static bool infoChanged(const LoginMiddleGroundInfo& oldInfo, const LoginMiddleGroundInfo& newInfo);
 
+  // Guards.
+  bool isInErrorCodeSetGuard(void* data);
+  bool needLoginReTryGuard(void* data);
+  // Row actions.
+  int startAuth(void* data);
+  int startRefreshToken(void* data);
+  int startReconnectAction(void* data);
+  int refreshTokenFail(void* data);
+  int loginFailReTry(void* data);
+  int reconnectFailReTry(void* data);
+  int loginSuccessProc(void* data);
+  int reconnectSuccessProc(void* data);
+  int loginFail(void* data);
+  int failToLogout(void* data);
+  int startLogoutProc(void* data);
+  // After-steps.
+  int loginStartAfterProc(void* data);
+  int loginSuccessAfterProc(void* data);
+  // Entries and exits.
+  int idleEnter(void* data, bool changed);
+  int loginingEnter(void* data, bool changed);
+  int loginingExit(void* data, bool changed);
+  int loginedEnter(void* data, bool changed);
+  int loginedExit(void* data, bool changed);
+
+  // Posts the reconnect request of the stored input.
+  int sendReconnect();
+  // The telemetry of a finished login attempt.
+  void finishLoginEvent(const std::string& code, int32_t success) const;
+
+  static void onRefreshTimer(uint32_t param);
+  static void onReconnectTimer(uint32_t param);
+
   // The state, the input and the result are written on the main worker and
-  // read by the login manager's status and hand-overs.
+  // read by the login manager's status and hand-overs on other threads.
   mutable std::mutex mutex_;
   uint32_t middleGroundState_ = MIDDLEGROUND_STATE_IDLE;
   LoginMiddleGroundInfo info_;
   MiddleGroundLoginResult result_;
+  std::atomic<uint32_t> lastLoginSno_{0};
+  std::atomic<uint32_t> lastRefreshtokenSno_{0};
+  std::atomic<uint32_t> lastReconnectSno_{0};
+  uint32_t refreshTimer_ = 0;
+  uint32_t reconnectTimer_ = 0;
+  // A first login whose outcome the login manager has not heard yet: it may
+  // have turned into reconnects, whose end then reports it.
+  bool firstLoginOutcomePending_ = false;
+
+  // Main worker only.
+  static bool inStateMachine_;
+  static uint32_t lastRefreshTime_;
 };
 
 }  // namespace loginlogic

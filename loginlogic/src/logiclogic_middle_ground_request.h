@@ -1,0 +1,75 @@
+// The request and reply side of the middle-ground login: the objects that carry
+// one request to the middle-ground worker and its reply back, the building and
+// sending of a request over the resolved addresses, the device-identity list
+// every request carries, the logout request, and the fixed map from the
+// server's error codes to the module's result codes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include <json/value.h>
+
+#include "logiclogic_middle_ground.h"
+#include "loginlogic_message.h"
+#include "qor_httptrans/records.h"
+
+namespace loginlogic {
+
+// One request on its way to the middle-ground worker.
+class LoginMiddleGroundDataGroup : public MessageObject {
+ public:
+  LoginMiddleGroundDataGroup() = default;
+  LoginMiddleGroundDataGroup(const LoginMiddleGroundDataGroup& other) = default;
+  LoginMiddleGroundDataGroup& operator=(const LoginMiddleGroundDataGroup& other);
+  // Wipes the auth code and the refresh token.
+  ~LoginMiddleGroundDataGroup() override;
+  LoginMiddleGroundDataGroup* Clone() const override;
+
+  LoginMiddleGroundInfo info;
+  int32_t connectType = MIDDLEGROUND_CONNECT_LOGIN;
+  uint32_t sno = 0;
+  // Only to ask whether the request has gone stale; null: never stale.
+  const LoginMiddleGround* middleGround = nullptr;
+  std::string authCode;      // secret
+  std::string refreshToken;  // secret
+};
+
+// One reply on its way back to the main worker.
+class HttpRsp : public MessageObject {
+ public:
+  HttpRsp() = default;
+  HttpRsp(const HttpRsp& other) = default;
+  HttpRsp& operator=(const HttpRsp& other);
+  // Wipes the body (it carries tokens) and the auth code.
+  ~HttpRsp() override;
+  HttpRsp* Clone() const override;
+
+  int32_t sno = 0;
+  int32_t enCode = 0;          // 0: a reply arrived; else the transport's code
+  int32_t httpStatusCode = 0;  // 0 without a reply
+  std::string body;
+  std::string authCode;
+  int32_t connectType = MIDDLEGROUND_CONNECT_LOGIN;
+};
+
+class LoginMiddleGroundRequest {
+ public:
+  // Middle-ground worker: sends one request and posts its reply to the main
+  // worker. Returns 0.
+  static int requestProc(LoginMiddleGroundDataGroup& group);
+  // Sets the body's "deviceInfo": one "MAC" element per adapter, "CPUID", and
+  // "GUID" when the machine has one. Returns 0.
+  static int getDeviceInfo(Json::Value& body);
+  // The fail-over check of requestProc: stops on a stale request (without
+  // success) and on a 200 (remembering the address).
+  static bool checkNeedStop(int32_t result, HttpSynSendParam* param, bool* remember, void* userData);
+  // Middle-ground worker: the logout request; its reply is only logged.
+  static int logoutProc(LoginMiddleGroundInfo& info, MiddleGroundLoginResult& result);
+};
+
+// Server "errorCode" -> module result code; built before any other code runs.
+const std::map<int32_t, int32_t>& ServerCodeErrorMap();
+
+}  // namespace loginlogic
