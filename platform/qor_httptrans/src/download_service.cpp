@@ -69,7 +69,7 @@ class DownloadService {
     return service;
   }
 
-  int Start(HttpDownloadParam* rec, uint32_t* handle);
+  int Start(HttpDownloadParam* rec, uint32_t* handle, const char* pinnedAddress);
   int Release(uint32_t handle);
   int LiveHandles();
   bool WaitIdle(int timeoutMs);
@@ -122,7 +122,7 @@ void DownloadService::EnsureWorker() {
   workerId_ = worker_.get_id();
 }
 
-int DownloadService::Start(HttpDownloadParam* rec, uint32_t* handle) {
+int DownloadService::Start(HttpDownloadParam* rec, uint32_t* handle, const char* pinnedAddress) {
   if (rec == nullptr || handle == nullptr) {
     QOR_LOG(kLogModule, LOG_LEVEL_ERROR) << "download without a record or handle";
     return QOR_HTTP_ERR_PARAM;
@@ -143,6 +143,7 @@ int DownloadService::Start(HttpDownloadParam* rec, uint32_t* handle) {
   input.connectTimeoutUnits = static_cast<long>(rec->tcp_timeout);
   input.totalTimeoutUnits = static_cast<long>(rec->req_timeout);
   input.copyBody = true;
+  input.pinnedAddress = pinnedAddress;
   int code = transfer->settings.Load(input);
   if (code != QOR_HTTP_OK) {
     QOR_LOG(kLogModule, LOG_LEVEL_ERROR) << "[reqid:" << transfer->requestId << "] download refused, code = " << code;
@@ -191,6 +192,8 @@ int DownloadService::Start(HttpDownloadParam* rec, uint32_t* handle) {
   QOR_LOG(kLogModule, LOG_LEVEL_INFO) << "[reqid:" << transfer->requestId << "] download " << transfer->handle
                                       << " " << transfer->settings.methodName() << " "
                                       << LogStream::FilterWord(transfer->settings.url(), 14)
+                                      << (transfer->settings.pinnedAddress().empty() ? "" : " via ")
+                                      << LogStream::FilterWord(transfer->settings.pinnedAddress(), 3)
                                       << ", file = " << LogStream::FilterWord(transfer->filePath, 4);
   return QOR_HTTP_OK;
 }
@@ -437,7 +440,12 @@ void DownloadService::Run() {
 // Calls that come after the service was torn down at exit find nothing to do.
 int qor_http_download_file(HttpDownloadParam* rec, uint32_t* handle) {
   if (g_serviceGone.load()) return QOR_HTTP_ERR_GENERAL;
-  return DownloadService::Instance().Start(rec, handle);
+  return DownloadService::Instance().Start(rec, handle, nullptr);
+}
+
+int qor_http_download_file_pinned(HttpDownloadParam* rec, uint32_t* handle, const char* address) {
+  if (g_serviceGone.load()) return QOR_HTTP_ERR_GENERAL;
+  return DownloadService::Instance().Start(rec, handle, address);
 }
 
 int qor_http_release_handle(uint32_t handle) {

@@ -98,6 +98,13 @@ int qor_http_syn_send_pinned(HttpSynSendParam* rec, const char* address);
 // body goes to memory (at most 64 MiB) and reaches the callback in stHttpBody.
 int qor_http_download_file(HttpDownloadParam* rec, uint32_t* handle);
 
+// As qor_http_download_file, but the connection goes to `address` (an IP
+// literal) while the Host header, the TLS server name and the certificate check
+// follow the URL's host name, as for qor_http_syn_send_pinned. A null or empty
+// address is the plain download; one that is not an IP literal is
+// QOR_HTTP_ERR_PARAM.
+int qor_http_download_file_pinned(HttpDownloadParam* rec, uint32_t* handle, const char* address);
+
 // Releases a download handle. A download still running is cancelled: its
 // callbacks do not run once this returns (when called from another thread while
 // a callback of it runs, it waits for that callback). It may be called from
