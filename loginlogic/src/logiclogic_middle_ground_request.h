@@ -67,6 +67,19 @@ class LoginMiddleGroundRequest {
   static bool checkNeedStop(int32_t result, HttpSynSendParam* param, bool* remember, void* userData);
   // Middle-ground worker: the logout request; its reply is only logged.
   static int logoutProc(LoginMiddleGroundInfo& info, MiddleGroundLoginResult& result);
+
+  // The sending part of requestProc: builds the request, sends it over the
+  // resolved addresses and returns the reply without posting it, so that it can
+  // be driven without the workers.
+  static HttpRsp sendRequest(LoginMiddleGroundDataGroup& group);
+  // A reply body fit for a log line or a telemetry record: a JSON body with the
+  // values of credential keys ("crypt_token", "refresh_token", "code",
+  // "password", any key holding "token") replaced by "***", compact; any other
+  // body only as its length.
+  static std::string maskedBody(const std::string& body);
+  // Parses a reply body through the utility module's parser; the temporary
+  // copy it needs is wiped.
+  static bool parseBody(const std::string& body, Json::Value& out);
 };
 
 // Server "errorCode" -> module result code; built before any other code runs.
