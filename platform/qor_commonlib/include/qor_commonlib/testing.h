@@ -1,5 +1,5 @@
-// Test controls of qor_commonlib: a log capture, a forced log level and the
-// failure hooks of the cipher calls.
+// Test controls of qor_commonlib: a log capture, a forced log level, the
+// failure hooks of the cipher calls and the latest analysis records.
 #pragma once
 
 #include <cstddef>
@@ -61,5 +61,19 @@ void FailRealRandom(int times);
 void ResetRealRandom();
 // Both of the above back to normal.
 void ResetCryptHooks();
+
+// ---- analysis records (intelligent_analyse.h) ----
+// One IntelligentAnalyseDoStubToLog call as it was made, its text formatted.
+struct AnalyseRecord {
+  std::string module;
+  std::string category;
+  int level = 0;
+  std::string function;
+  std::string text;
+};
+// The latest records, oldest first; only the last kKeptAnalyseRecords are kept.
+constexpr size_t kKeptAnalyseRecords = 64;
+std::vector<AnalyseRecord> AnalyseRecords();
+void ClearAnalyseRecords();
 
 }  // namespace commonlib_testing
