@@ -137,10 +137,9 @@ void LoginLogicService::HandlerAccessToken(Json::Value& request) {
   SendPlainRsp(request);
 }
 
-void LoginLogicService::HandlerMiddleGroundToken(Json::Value& /*request*/) {
-  // The refresh belongs to the middle-ground state machine, which is not built
-  // yet: no call and no reply, so the host is never told it worked.
-  LOGIC_LOG_WARN << "HandlerMiddleGroundToken not available yet";
+void LoginLogicService::HandlerMiddleGroundToken(Json::Value& request) {
+  LoginLogicPrivate::getInst().handlerMiddleGroundToken();
+  SendPlainRsp(request);
 }
 
 void LoginLogicService::SetDomainIpPair(Json::Value& request) {

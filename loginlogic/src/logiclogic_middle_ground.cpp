@@ -3,6 +3,8 @@
 #include "logiclogic_middle_ground.h"
 
 #include "loginlogic_log.h"
+#include "loginlogic_manager.h"
+#include "qor_os_adapter/mirt.h"
 #include "zel_utils/common_util_private_manager.h"
 
 namespace loginlogic {
@@ -13,7 +15,29 @@ using commonutil::CommonUtilPrivateManager;
 
 void wipe(std::string& text) noexcept { SecureWipe(text); }
 
+constexpr const char* kTimerName = "loginlogic::LoginMiddleGround::LoginMiddleGround";
+
 }  // namespace
+
+UtLoginMiddleGroundValues middleGroundTelemetryValues(const LoginMiddleGroundInfo& info, int32_t isSuccess,
+                                                      const std::string& delayTime,
+                                                      const std::string& lossPacketRate) {
+  UtLoginMiddleGroundValues values;
+  values.isSuccess = isSuccess;
+  values.authType = info.authType;
+  values.authMode = info.middleGroundAuthMode;
+  values.tenantId = info.tenantid;
+  values.middleGroundAddress = info.middleGroundAddress;
+  values.middleGroundPort = static_cast<int32_t>(info.middleGroundPort);
+  values.middleGroundUserAgent = info.middleGroundUserAgent;
+  values.isVerify = info.isVerify;
+  values.isProxy = info.proxyInfo.m_strProxyServer.empty() ? 0 : 1;
+  values.proxyAddress = info.proxyInfo.m_strProxyServer;
+  values.proxyPort = info.proxyInfo.m_iProxyPort;
+  values.delayTime = delayTime;
+  values.lossPacketRate = lossPacketRate;
+  return values;
+}
 
 // --- LoginMiddleGroundInfo ------------------------------------------------------------
 
@@ -122,7 +146,18 @@ LoginMiddleGround& LoginMiddleGround::getInst() {
   return instance;
 }
 
-LoginMiddleGround::LoginMiddleGround() = default;
+LoginMiddleGround::LoginMiddleGround() {
+  // One-shot timers serve: the machine arms them again on every entry of the
+  // logged-in state and on every failed reconnect.
+  refreshTimer_ = MIRT_CreateRelTimerM(&LoginMiddleGround::onRefreshTimer, MIRT_TIMER_ONCE, kTimerName);
+  reconnectTimer_ = MIRT_CreateRelTimerM(&LoginMiddleGround::onReconnectTimer, MIRT_TIMER_ONCE, kTimerName);
+  if (refreshTimer_ == 0 || reconnectTimer_ == 0) {
+    LOGIC_LOG_ERR << "middle-ground timers not created, refresh " << refreshTimer_ << ", reconnect "
+                  << reconnectTimer_;
+  }
+}
+
+// The instance lives until the library unloads; its timers are never released.
 LoginMiddleGround::~LoginMiddleGround() = default;
 
 bool LoginMiddleGround::infoChanged(const LoginMiddleGroundInfo& oldInfo, const LoginMiddleGroundInfo& newInfo) {
@@ -170,17 +205,12 @@ int LoginMiddleGround::doMiddleGroundLoginInfoChange(const LoginMiddleGroundInfo
     }
   } else if (oldCanLogin) {
     startLogout(info);
-    // The failure report of a wanted login that is no longer possible belongs to
-    // the state machine's road, which is not built yet.
+    if (isLogin) {
+      // The host asked for this login and waits for its outcome.
+      LoginManager::getInst().onAccessLoginFailure(kMiddleGroundRequestFailure);
+    }
   }
   return 0;
-}
-
-// The state machine and the requests are not built yet: nothing is sent, the
-// state stays idle, and the caller is told that nothing was started.
-int LoginMiddleGround::runStateMachine(int event, void* /*data*/) {
-  LOGIC_LOG_WARN << "middle-ground state machine not available yet, event " << event << " dropped";
-  return 1;
 }
 
 int LoginMiddleGround::startLogin(const LoginMiddleGroundInfo& info) {
@@ -213,6 +243,11 @@ uint32_t LoginMiddleGround::getMiddleGroundState() const {
 LoginMiddleGroundInfo LoginMiddleGround::getMiddleGroundInfo() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return info_;
+}
+
+MiddleGroundLoginResult LoginMiddleGround::getMiddleGroundLoginResult() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return result_;
 }
 
 #define LOGINLOGIC_MIDDLE_GROUND_RESULT_GETTER(getter, member) \

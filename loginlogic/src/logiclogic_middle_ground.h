@@ -18,6 +18,7 @@
 #include <string>
 
 #include "loginlogic_login_records.h"
+#include "loginlogic_utils_telemetry.h"
 #include "zel_utils/secure_string.h"
 
 namespace loginlogic {
@@ -58,6 +59,12 @@ class LoginMiddleGroundInfo {
  private:
   void wipeSecrets() noexcept;
 };
+
+// The values of the "ut_event_sdk_login_middleground" telemetry of a login
+// attempt with this input.
+UtLoginMiddleGroundValues middleGroundTelemetryValues(const LoginMiddleGroundInfo& info, int32_t isSuccess,
+                                                      const std::string& delayTime,
+                                                      const std::string& lossPacketRate);
 
 // The values of the last successful middle-ground reply.
 class MiddleGroundLoginResult {

@@ -365,10 +365,6 @@ void LoginLogic::changedUserName(const std::string& /*name*/) {
   notAvailable("changedUserName");
 }
 
-int32_t LoginLogicPrivate::handlerMiddleGroundToken() {
-  return notAvailable("handlerMiddleGroundToken");
-}
-
 int32_t LoginLogicPrivate::nuvletMobileVantrelStatusChange(LOGINLOGIC_E_IM_STATUS /*status*/, int32_t /*isPCOnline*/, int32_t /*isPhoneOnline*/, int32_t /*isPadOnline*/) {
   return notAvailable("nuvletMobileVantrelStatusChange");
 }

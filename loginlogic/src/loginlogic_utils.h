@@ -6,12 +6,14 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "loginlogic_utils_telemetry.h"
+#include "zel_utils/ping.h"
 
 namespace loginlogic {
 
@@ -55,6 +57,25 @@ class LoginUtils : public LoginUtilsTelemetry {
   // True for a login failure that ends the login instead of being retried;
   // 412100012 does not end an anonymous login.
   static bool isInErrorCodeSet(int code);
+
+  // Pings the addresses of the first three entries (in key order) through the
+  // utility module; PingResultCallBack receives the measurement later, on the
+  // utility module's thread, with `callId` (0 a failed middle-ground login,
+  // 1 a failed gateway login).
+  static void StartPingAddr(const std::map<int, std::string>& addresses, uint32_t callId);
+};
+
+// Completes the telemetry of the failed login that asked for the ping. One
+// process-wide instance, without data of its own.
+class PingResultCallBack : public commonutil::ZelPingCallBack {
+ public:
+  static PingResultCallBack& getInst();
+  void OnPingResult(uint32_t callId, const commonutil::tagZelPingResult* results, int count) override;
+
+  // The delay and loss texts of a measurement: no packet sent counts as
+  // "5000" and "100"; no delay measured as "5000".
+  static void measurementTexts(const commonutil::tagZelPingResult& result, std::string& delayTime,
+                               std::string& lossPacketRate);
 };
 
 // The text a string stream writes for the value; a null C string gives "".

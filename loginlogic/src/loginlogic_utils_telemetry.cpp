@@ -158,6 +158,26 @@ int LoginUtilsTelemetry::utFinishEventLoginVantrel(const std::string& indexName,
   return finishEvent(indexName, "login_vantrel", code, detail, body);
 }
 
+int LoginUtilsTelemetry::utFinishEventLoginMiddleGround(const std::string& indexName, const std::string& code,
+                                                        const std::string& detail,
+                                                        const UtLoginMiddleGroundValues& values) {
+  UtBody body;
+  body.add("isSuccess", values.isSuccess)
+      .add("authType", values.authType)
+      .add("authMode", values.authMode)
+      .add("tenantId", values.tenantId)
+      .add("middleGroundAddress", values.middleGroundAddress)
+      .add("middleGroundPort", values.middleGroundPort)
+      .add("middleGroundUserAgent", values.middleGroundUserAgent)
+      .add("isVerify", values.isVerify)
+      .add("isProxy", values.isProxy)
+      .add("proxyAddress", filterCommon(values.proxyAddress))
+      .add("proxyPort", values.proxyPort)
+      .add("delayTime", values.delayTime)
+      .add("lossPacketRate", values.lossPacketRate);
+  return finishEvent(indexName, "login_middleground", code, detail, body);
+}
+
 int LoginUtilsTelemetry::utFinishEventAnonymousRegister(const std::string& indexName, const std::string& code,
                                                         const std::string& detail,
                                                         const UtAnonymousRegisterValues& values) {

@@ -30,6 +30,23 @@ struct UtLoginVantrelValues {
   int32_t proxyPort = 0;
 };
 
+// Values of "ut_event_sdk_login_middleground".
+struct UtLoginMiddleGroundValues {
+  int32_t isSuccess = 0;
+  int32_t authType = 0;
+  int32_t authMode = 0;
+  std::string tenantId;
+  std::string middleGroundAddress;
+  int32_t middleGroundPort = 0;
+  std::string middleGroundUserAgent;
+  int32_t isVerify = 0;
+  int32_t isProxy = 0;
+  std::string proxyAddress;  // filtered before it is written
+  int32_t proxyPort = 0;
+  std::string delayTime;
+  std::string lossPacketRate;
+};
+
 // Values of "ut_event_sdk_anonymous_register".
 struct UtAnonymousRegisterValues {
   int32_t isSuccess = 0;
@@ -96,6 +113,8 @@ class LoginUtilsTelemetry {
                                    const std::string& proxyAddress, int32_t proxyPort);
   static int utFinishEventLoginVantrel(const std::string& indexName, const std::string& code,
                                        const std::string& detail, const UtLoginVantrelValues& values);
+  static int utFinishEventLoginMiddleGround(const std::string& indexName, const std::string& code,
+                                            const std::string& detail, const UtLoginMiddleGroundValues& values);
   static int utFinishEventAnonymousRegister(const std::string& indexName, const std::string& code,
                                             const std::string& detail, const UtAnonymousRegisterValues& values);
   static int utFinishEventCheckSlider(const std::string& indexName, const std::string& code,

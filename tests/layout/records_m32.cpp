@@ -13,3 +13,4 @@
 #include "win32compat/perfcounter.h"
 #include "zel_conf/records.h"
 #include "zelsdk_login.h"
+#include "zel_utils/ping.h"

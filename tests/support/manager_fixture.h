@@ -32,6 +32,7 @@
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
 #include "loginlogic_vantrel.h"
+#include "middle_ground_access.h"
 #include "qor_cfg/testing.h"
 #include "qor_commonlib/testing.h"
 #include "qor_login/testing.h"
@@ -70,13 +71,16 @@ class ManagerFixture : public ::testing::Test {
   std::string tempDir_;
 };
 
-// Lets the work a test started run out: answers the engine still has queued
-// and the commands they post. Pending callbacks and the login record belong to
-// the main worker; resetting them while a command still runs there would race
-// with it (a callback fired and destroyed at once).
+// Lets the work a test started run out: answers the engine still has queued,
+// the middle-ground requests on their worker and the commands they all post.
+// Pending callbacks and the login record belong to the main worker; resetting
+// them while a command still runs there would race with it (a callback fired
+// and destroyed at once).
 inline void QuiesceModule() {
   for (int round = 0; round < 3; ++round) {
     qor_login_testing::WaitIdle();
+    loginlogic::MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; });
+    loginlogic::MiddleGroundTestAccess::drainWorker();
     loginlogic::MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; });
   }
 }
@@ -106,9 +110,10 @@ inline void ResetManagerState() {
   kro.setKroState(0);
   kro.setRetryIndex(0);
 
-  // Each component keeps the input it was last handed: a default input puts it
-  // back where it started (none of them acts on a change yet).
-  LoginMiddleGround::getInst().doMiddleGroundLoginInfoChange(LoginMiddleGroundInfo(), false);
+  // A default input would make the middle ground log out: it is put back
+  // directly. Each other component keeps the input it was last handed: a
+  // default input puts it back where it started (none of them acts on a change yet).
+  MiddleGroundTestAccess::reset();
   FireWallDetectManager::getInst().doDetectFireWall(FireWallDetectInfo());
   LoginVantrel::getInst().doLoginVantrelInfoChange(LoginVantrelInfo());
   LoginConfig::getInst().doLoginConfigInfoChange(LoginConfigInfo());

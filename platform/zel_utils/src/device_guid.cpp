@@ -140,6 +140,7 @@ void Reset() {
   SetDeviceGuid(std::string());
   SetConfigDbPath(std::string());
   SetCommonConfigPath(std::string());
+  ResetPing();
 }
 
 }  // namespace testing

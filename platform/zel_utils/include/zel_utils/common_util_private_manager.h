@@ -9,6 +9,9 @@
 
 namespace commonutil {
 
+struct tagZelPingParam;
+class ZelPingCallBack;
+
 // What kind of value a text is, so the filter masks it the right way.
 enum FILTER_WORD_TYPE : int {
   FILTER_WORD_TYPE_GENERAL = 0,    // ids, nonces, signatures, tokens, certificate paths
@@ -38,6 +41,12 @@ class CommonUtilPrivateManager {
   // into out. 0 on success; non-zero, with out[0] = 0 when size > 0, when out is
   // null or too small.
   static int GetDeviceGuid(char* out, uint32_t size);
+
+  // Pings `count` (1 to 3) addresses (zel_utils/ping.h); the measurements reach
+  // `callback` later, on a thread of the utility module, with `callId`. 0 when
+  // accepted; non-zero, and nothing delivered, for a null array or callback or
+  // a count outside 1..3.
+  static int StartPingAddr(tagZelPingParam* params, int count, uint32_t callId, ZelPingCallBack* callback);
 };
 
 }  // namespace commonutil

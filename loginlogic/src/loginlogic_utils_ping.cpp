@@ -1,0 +1,93 @@
+// The ping that completes the telemetry of a failed login with the delay and
+// loss measured towards the cloud domain.
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "logiclogic_middle_ground.h"
+#include "loginlogic_log.h"
+#include "loginlogic_utils.h"
+#include "trelisc/securec.h"
+#include "zel_utils/common_util_private_manager.h"
+#include "zel_utils/ping.h"
+
+namespace loginlogic {
+
+namespace {
+
+constexpr uint32_t kCallIdMiddleGround = 0;
+constexpr uint32_t kCallIdGateway = 1;
+constexpr uint32_t kPacketCount = 5;
+constexpr uint32_t kTimeoutMs = 4000;
+constexpr uint32_t kPacketSize = 1200;
+constexpr uint32_t kNoMeasurementDelayMs = 5000;
+constexpr const char* kMiddleGroundIndex = "ut_event_index_login_middleground";
+// The failure code the middle-ground event reports once the ping completed it.
+constexpr const char* kMiddleGroundPingCode = "10003";
+
+}  // namespace
+
+void LoginUtils::StartPingAddr(const std::map<int, std::string>& addresses, uint32_t callId) {
+  commonutil::tagZelPingParam params[commonutil::kZelPingMaxAddresses];
+  std::memset(params, 0, sizeof(params));
+  int count = 0;
+  for (const auto& entry : addresses) {
+    if (count == commonutil::kZelPingMaxAddresses) {
+      break;
+    }
+    commonutil::tagZelPingParam& param = params[count++];
+    param.id = entry.first;
+    const int copied = strcpy_s(param.address, sizeof(param.address), entry.second.c_str());
+    if (copied != 0) {
+      LOGIC_LOG_ERR << "security func error " << copied;
+    }
+    param.packetCount = kPacketCount;
+    param.timeoutMs = kTimeoutMs;
+    param.packetSize = kPacketSize;
+    param.flags = 0;
+  }
+  const int result = commonutil::CommonUtilPrivateManager::StartPingAddr(params, count, callId,
+                                                                        &PingResultCallBack::getInst());
+  LOGIC_LOG_INFO << "StartPingAddr callId = " << callId << ", count = " << count << ", ret = " << result;
+}
+
+PingResultCallBack& PingResultCallBack::getInst() {
+  static PingResultCallBack instance;
+  return instance;
+}
+
+void PingResultCallBack::measurementTexts(const commonutil::tagZelPingResult& result, std::string& delayTime,
+                                          std::string& lossPacketRate) {
+  if (result.sentCount == 0) {
+    delayTime = std::to_string(kNoMeasurementDelayMs);
+    lossPacketRate = "100";
+    return;
+  }
+  const int loss = static_cast<int>(static_cast<double>(result.lostCount) * 100.0 / result.sentCount);
+  lossPacketRate = std::to_string(loss);
+  delayTime = std::to_string(result.delayMs == commonutil::kZelPingNoDelay ? kNoMeasurementDelayMs : result.delayMs);
+}
+
+void PingResultCallBack::OnPingResult(uint32_t callId, const commonutil::tagZelPingResult* results, int count) {
+  LOGIC_LOG_INFO << "OnPingResult callId = " << callId << ", count = " << count;
+  if (results == nullptr || count <= 0) {
+    LOGIC_LOG_ERR << "ping result error.";
+    return;
+  }
+  std::string delayTime;
+  std::string lossPacketRate;
+  measurementTexts(results[0], delayTime, lossPacketRate);
+  if (callId == kCallIdGateway) {
+    // The gateway login's telemetry operation does not exist yet; nothing is sent.
+    LOGIC_LOG_WARN << "ping result of the gateway login: utFinishEventLoginKro not available yet";
+    return;
+  }
+  if (callId != kCallIdMiddleGround) {
+    return;
+  }
+  const LoginMiddleGroundInfo info = LoginMiddleGround::getInst().getMiddleGroundInfo();
+  LoginUtils::utFinishEventLoginMiddleGround(kMiddleGroundIndex, kMiddleGroundPingCode, std::string(),
+                                             middleGroundTelemetryValues(info, 0, delayTime, lossPacketRate));
+}
+
+}  // namespace loginlogic
