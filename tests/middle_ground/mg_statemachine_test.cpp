@@ -7,11 +7,13 @@
 // The middle-ground worker is held for the whole test, so no request goes
 // out: the test plays each reply itself, numbered as the latest of its kind.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "loginlogic_callbacks.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_sdk_callbacks.h"
+#include "loginlogic_service.h"
 #include "manager_fixture.h"
 #include "middle_ground_access.h"
 #include "qor_commonlib/testing.h"
@@ -520,6 +523,32 @@ TEST_F(MiddleGroundStateMachineTest, HostRefreshTooSoonAfterTheLastIsRefused) {
   mirt_testing::AdvanceClock(10000);
   EXPECT_EQ(0, mg().runStateMachine(MIDDLEGROUND_EVENT_START_REFRESH_TOKEN, nullptr));
   EXPECT_EQ(refreshSno + 1, Access::lastSno(MIDDLEGROUND_CONNECT_REFRESH_TOKEN));
+}
+
+// The JSON host's command 7 asks for the same refresh and gets the plain reply.
+TEST_F(MiddleGroundStateMachineTest, JsonCommandSevenRefreshesTheToken) {
+  const auto drainReplies = [] {
+    std::vector<Json::Value> replies;
+    char* text = nullptr;
+    while (SendMsgExport(&text)) {
+      Json::Value value;
+      std::istringstream(text) >> value;
+      replies.push_back(value);
+      FreeExportMsg(text);
+    }
+    return replies;
+  };
+  logIn();
+  drainReplies();
+  const uint32_t refreshSno = Access::lastSno(MIDDLEGROUND_CONNECT_REFRESH_TOKEN);
+  ProcessRecvMsg("{\"cmd\":7,\"sno\":4}");
+  drainMain();
+  EXPECT_EQ(refreshSno + 1, Access::lastSno(MIDDLEGROUND_CONNECT_REFRESH_TOKEN));
+  const std::vector<Json::Value> replies = drainReplies();
+  ASSERT_EQ(1u, replies.size());
+  EXPECT_EQ(7u, replies[0]["rsp"].asUInt());
+  EXPECT_EQ(4u, replies[0]["sno"].asUInt());
+  EXPECT_EQ(0, replies[0]["result"].asInt());
 }
 
 // --- Reconnect ---------------------------------------------------------------------------------
