@@ -79,10 +79,13 @@ std::string maskedBody(const std::string& body) {
   return out;
 }
 
-// Both TTLs must cover now. The spans are compared as differences so that a
-// TTL close to the 32-bit limit stays valid instead of wrapping into the past.
+// Both TTLs must cover now. A TTL of 0 is one the reply did not give (the
+// host was listed under one kind of address only): such a node is never
+// valid, not even within the second it was stored. The spans are compared as
+// differences so that a TTL close to the 32-bit limit stays valid instead of
+// wrapping into the past.
 bool isValid(const RsAddressNode& node, uint32_t now) {
-  if (node.updatetime > now) {
+  if (node.updatetime > now || node.accessAddrTTL == 0 || node.regionAddrTTL == 0) {
     return false;
   }
   const uint32_t age = now - node.updatetime;
