@@ -52,8 +52,10 @@ void LoginUtils::StartPingAddr(const std::map<int, std::string>& addresses, uint
 }
 
 PingResultCallBack& PingResultCallBack::getInst() {
-  static PingResultCallBack instance;
-  return instance;
+  // Never destroyed: a measurement may still be delivered on the utility
+  // module's thread while the process exits.
+  static PingResultCallBack* instance = new PingResultCallBack();
+  return *instance;
 }
 
 void PingResultCallBack::measurementTexts(const commonutil::tagZelPingResult& result, std::string& delayTime,
