@@ -443,6 +443,9 @@ TEST_F(HttpWithRsTest, RsSettingsKeepTheProxyPasswordOutOfTheLogAndStillUsable) 
              "\"accessAddr\":[{\"reqUrl\":\"svc.test.local\",\"ipv4\":[\"10.1.2.3\"]}],"
              "\"regionAddr\":[{\"reqUrl\":\"svc.test.local\",\"activeRegionIpv4\":[\"10.1.2.4\"]}]}");
   });
+  RsAddressNode expired;
+  expired.reqUrl = "svc.test.local";
+  RSCache::getInst().setRsAddressNode("svc.test.local", expired);  // so the query has to ask
   commonlib_testing::LogCapture log;
   loginlogic::RSRequestInfo info;
   info.rsUrl = std::string(kOrigin) + ":" + std::to_string(server_->port());
