@@ -18,6 +18,7 @@
 #include "loginlogic_config_records.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_rs_cache.h"
+#include "qor_commonlib/intelligent_analyse.h"
 #include "qor_commonlib/testing.h"
 #include "qor_httptrans/testing.h"
 #include "qor_os_adapter/testing.h"
@@ -190,6 +191,7 @@ TEST_F(RsCacheTest, RequestGoesOnceToTheRsServerWithTheAppIdAndBothRequestTexts)
   EXPECT_EQ(records[0].module, "native_sdk");
   EXPECT_EQ(records[0].category, "HTTP");
   EXPECT_EQ(records[0].level, 2);
+  EXPECT_EQ(records[0].function, "loginlogic::RSCache::queryRs");
   EXPECT_EQ(records[0].text, "[reqid:" + recorded[0].requestId + "][resp:" + LogStream::FilterWord(RsUrl(), 14) +
                                  "] status = 200.");
 }
@@ -519,6 +521,25 @@ TEST_F(RsCacheTest, OneReplyStoresEveryHostItNames) {
 
   EXPECT_EQ(RSCache::getInst().getAddressList(kDqeDomain), (List{"10.0.3.1", "", "", "10.0.3.3", kDqeDomain}));
   EXPECT_EQ(RsRequests(), 1u);
+}
+
+TEST(IntelligentAnalyseTest, RecordIsOneLogLineOfItsModuleWithRegisteredWordsMasked) {
+  LogStream::AddSensitiveWord("analyse-secret-word", 8);
+  commonlib_testing::ClearAnalyseRecords();
+  commonlib_testing::LogCapture log;
+
+  IntelligentAnalyseDoStubToLog("native_sdk", "HTTP", 2, "int demo::Sender::send(int)",
+                                "[reqid:%s][resp:%s] status = %d.", "id-1", "https://h/analyse-secret-word", 503);
+  IntelligentAnalyseDoStubToLog("native_sdk", "HTTP", 2, "f", nullptr);
+
+  const std::vector<commonlib_testing::AnalyseRecord> records = commonlib_testing::AnalyseRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].function, "demo::Sender::send");
+  EXPECT_EQ(records[0].text, "[reqid:id-1][resp:https://h/***] status = 503.");
+  ASSERT_EQ(log.lines().size(), 1u);
+  const std::string line = log.lines()[0];
+  EXPECT_NE(line.find("[native_sdk] [demo::Sender::send]"), std::string::npos) << line;
+  EXPECT_NE(line.find("[analyse][HTTP] [reqid:id-1][resp:https://h/***] status = 503."), std::string::npos) << line;
 }
 
 TEST(RsAddressNodeTest, DeduplicateEmptiesEachAddressThatRepeatsAnEarlierOne) {

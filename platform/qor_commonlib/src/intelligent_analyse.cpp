@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "log_internal.h"
 #include "qor_commonlib/log_stream.h"
 #include "qor_commonlib/testing.h"
 
@@ -56,9 +57,17 @@ void IntelligentAnalyseDoStubToLog(const char* module, const char* category, int
   LogStream::GetLogStream(OrEmpty(module), level, 0, __FILE__, OrEmpty(function), __LINE__)
       << "[analyse][" << OrEmpty(category) << "] " << text;
 
+  // The kept record reads as the line does: qualified name, registered words masked.
+  std::string masked;
+  if (qor_commonlib_detail::MaskSensitiveWords(text, masked)) {
+    text.swap(masked);
+  }
+  commonlib_testing::AnalyseRecord record{OrEmpty(module), OrEmpty(category), level,
+                                          std::string(qor_commonlib_detail::QualifiedFunctionName(OrEmpty(function))),
+                                          std::move(text)};
   AnalyseJournal& journal = Journal();
   std::lock_guard<std::mutex> lock(journal.mutex);
-  journal.records.push_back({OrEmpty(module), OrEmpty(category), level, OrEmpty(function), std::move(text)});
+  journal.records.push_back(std::move(record));
   while (journal.records.size() > commonlib_testing::kKeptAnalyseRecords) {
     journal.records.pop_front();
   }
