@@ -190,11 +190,12 @@ int32_t HttpWithRs::httpSynSend(HttpSynSendParam* param, HttpWithRsCheckFunc che
     param->header_num = callerCount + 1;
     const int32_t ret = sendToCandidate(param, originUrl, host, entry);
     const std::string attemptUrl = fieldText(param->url);
-    writeAnalysis(__FUNCTION__, param->requestId, attemptUrl, param->resp_code);
+    const std::string requestId = fieldText(param->requestId);
+    writeAnalysis(__FUNCTION__, requestId.c_str(), attemptUrl, param->resp_code);
     LOGIC_LOG_INFO << position << ". qor_http_syn_send ret = " << ret << ", resp_code = " << param->resp_code
                    << ", url = " << maskUrl(attemptUrl) << ", redirect_url = "
                    << maskUrl(fieldText(param->redirect_url))
-                   << ", traceid = " << traceId << ", requestId = " << param->requestId;
+                   << ", traceid = " << traceId << ", requestId = " << requestId;
     param->header = callerHeaders;
     param->header_num = callerCount;
     freeHeaders(headers, callerCount);
