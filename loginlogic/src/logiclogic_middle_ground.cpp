@@ -245,6 +245,11 @@ LoginMiddleGroundInfo LoginMiddleGround::getMiddleGroundInfo() const {
   return info_;
 }
 
+LoginMiddleGroundInfo LoginMiddleGround::getFailedLoginInfo() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failedLoginInfo_;
+}
+
 MiddleGroundLoginResult LoginMiddleGround::getMiddleGroundLoginResult() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return result_;

@@ -162,6 +162,9 @@ class LoginMiddleGround {
   // --- Readers (any thread) ------------------------------------------------------------
   uint32_t getMiddleGroundState() const;
   LoginMiddleGroundInfo getMiddleGroundInfo() const;
+  // The input of the last first login that failed: the ping that completes its
+  // telemetry reads it after the stored input may have been reset.
+  LoginMiddleGroundInfo getFailedLoginInfo() const;
   MiddleGroundLoginResult getMiddleGroundLoginResult() const;
   std::string getUid() const;
   std::string getCryptToken() const;
@@ -247,6 +250,7 @@ class LoginMiddleGround {
   uint32_t middleGroundState_ = MIDDLEGROUND_STATE_IDLE;
   LoginMiddleGroundInfo info_;
   MiddleGroundLoginResult result_;
+  LoginMiddleGroundInfo failedLoginInfo_;
   std::atomic<uint32_t> lastLoginSno_{0};
   std::atomic<uint32_t> lastRefreshtokenSno_{0};
   std::atomic<uint32_t> lastReconnectSno_{0};

@@ -342,7 +342,13 @@ int LoginMiddleGround::loginFail(void* data) {
   firstLoginOutcomePending_ = false;
   LoginManager::getInst().onAccessLoginFailureWithMessage(code, message);
   if (code == kMiddleGroundNetworkFailure) {
-    // The ping's callback finishes the event with the measured delay and loss.
+    // The ping's callback finishes the event with the measured delay and loss,
+    // later, on another thread; by then entering idle may have reset the
+    // stored input, so the callback reads this copy of it.
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      failedLoginInfo_ = info_;
+    }
     const std::string address = commonutil::PublicUtil::GetUrlFromCommonConfig(kCloudDomainKey);
     LoginUtils::StartPingAddr({{0, address}}, kPingCallIdMiddleGround);
   } else {

@@ -87,7 +87,7 @@ void PingResultCallBack::OnPingResult(uint32_t callId, const commonutil::tagZelP
   if (callId != kCallIdMiddleGround) {
     return;
   }
-  const LoginMiddleGroundInfo info = LoginMiddleGround::getInst().getMiddleGroundInfo();
+  const LoginMiddleGroundInfo info = LoginMiddleGround::getInst().getFailedLoginInfo();
   LoginUtils::utFinishEventLoginMiddleGround(kMiddleGroundIndex, kMiddleGroundPingCode, std::string(),
                                              middleGroundTelemetryValues(info, 0, delayTime, lossPacketRate));
 }

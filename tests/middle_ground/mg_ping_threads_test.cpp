@@ -38,7 +38,7 @@ class MiddleGroundPingTest : public manager_testing::ManagerFixture {
     info.isVerify = 1;
     info.proxyInfo.m_strProxyServer = "proxy.corp.example";
     info.proxyInfo.m_iProxyPort = 3128;
-    MiddleGroundTestAccess::setInfo(info);
+    MiddleGroundTestAccess::setFailedLoginInfo(info);
   }
 
   // Pings the cloud domain for a failed middle-ground login and waits for the
@@ -90,7 +90,7 @@ TEST_F(MiddleGroundPingTest, MeasurementBecomesDelayAndLossTexts) {
   }
 }
 
-TEST_F(MiddleGroundPingTest, EventCarriesTheStoredInputInItsKeyOrder) {
+TEST_F(MiddleGroundPingTest, EventCarriesTheFailedLoginsInputInItsKeyOrder) {
   ut::PingScript script;
   script.sentCount = 10;
   script.lostCount = 3;

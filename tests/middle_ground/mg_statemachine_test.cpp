@@ -671,7 +671,11 @@ TEST_F(MiddleGroundStateMachineTest, FailedLoginFinishesItsEventNowOrAfterThePin
     SCOPED_TRACE(testing::Message() << "reply " << static_cast<int>(c.how));
     Access::reset();
     commonutil::testing::ResetPing();
-    commonutil::testing::SetPingScript(commonutil::testing::PingScript{false});
+    commonutil::testing::PingScript measured;
+    measured.sentCount = 10;
+    measured.lostCount = 3;
+    measured.delayMs = 40;
+    commonutil::testing::SetPingScript(measured);
     qor_track::testing::ClearJournal();
     ASSERT_EQ(0, mg().doMiddleGroundLoginInfoChange(input(), true));
     HttpRsp failed = reply(MIDDLEGROUND_CONNECT_LOGIN, c.how);
@@ -685,11 +689,19 @@ TEST_F(MiddleGroundStateMachineTest, FailedLoginFinishesItsEventNowOrAfterThePin
     const auto finished = qor_track::testing::CallsOf("Track_FinishEvent");
     const auto pings = commonutil::testing::PingRequests();
     if (c.pinged) {
-      EXPECT_TRUE(finished.empty());
       ASSERT_EQ(1u, pings.size());
       EXPECT_EQ(0u, pings[0].callId);
       ASSERT_EQ(1u, pings[0].params.size());
       EXPECT_EQ("cloud.example", std::string(pings[0].params[0].address));
+      // Finished by the measurement, with the input of the failed login even
+      // though entering idle has reset the stored one.
+      EXPECT_EQ("", mg().getMiddleGroundInfo().middleGroundAddress);
+      ASSERT_EQ(1u, finished.size());
+      EXPECT_EQ("10003", finished[0].args["code"].asString());
+      EXPECT_EQ("mg.test.local", finished[0].args["body"]["middleGroundAddress"].asString());
+      EXPECT_EQ(5, finished[0].args["body"]["authType"].asInt());
+      EXPECT_EQ("40", finished[0].args["body"]["delayTime"].asString());
+      EXPECT_EQ("30", finished[0].args["body"]["lossPacketRate"].asString());
     } else {
       EXPECT_TRUE(pings.empty());
       ASSERT_EQ(1u, finished.size());

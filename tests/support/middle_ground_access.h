@@ -22,8 +22,9 @@ struct MiddleGroundTestAccess {
   static LoginMiddleGround& mg() { return LoginMiddleGround::getInst(); }
 
   // Start values: both timers stopped, idle, default input and result, the
-  // three numbers 0, no first login waiting, no refresh yet. Replies still on
-  // their way carry numbers above 0 and are dropped as stale.
+  // three numbers 0, no failed login kept, no first login waiting, no refresh
+  // yet. Replies still on their way carry numbers above 0 and are dropped as
+  // stale.
   static void reset() {
     LoginMiddleGround& object = mg();
     MIRT_StopRelTimer_Safe(object.refreshTimer_);
@@ -33,6 +34,7 @@ struct MiddleGroundTestAccess {
       object.middleGroundState_ = MIDDLEGROUND_STATE_IDLE;
       object.info_ = LoginMiddleGroundInfo();
       object.result_ = MiddleGroundLoginResult();
+      object.failedLoginInfo_ = LoginMiddleGroundInfo();
     }
     object.lastLoginSno_ = 0;
     object.lastRefreshtokenSno_ = 0;
@@ -65,6 +67,10 @@ struct MiddleGroundTestAccess {
   static void setInfo(const LoginMiddleGroundInfo& info) {
     std::lock_guard<std::mutex> lock(mg().mutex_);
     mg().info_ = info;
+  }
+  static void setFailedLoginInfo(const LoginMiddleGroundInfo& info) {
+    std::lock_guard<std::mutex> lock(mg().mutex_);
+    mg().failedLoginInfo_ = info;
   }
   static void setResult(const MiddleGroundLoginResult& result) {
     std::lock_guard<std::mutex> lock(mg().mutex_);
