@@ -196,12 +196,12 @@ TEST_F(JsonServiceTest, CommandsWithoutAnAnswerSendNothing) {
 }
 
 TEST_F(JsonServiceTest, CommandsNotBuiltYetAreLoggedAndAnswerNothing) {
-  const char* names[] = {"HandlerMiddleGroundToken", "RequestMiddleGround", "DownloadFromMiddleGround",
+  const char* names[] = {"RequestMiddleGround", "DownloadFromMiddleGround",
                          "QueryRs", "SetRsRequestInfo", "FeedBackLog", "RegisterSetServerInfo",
                          "RegisterRequestVerifyCode", "RequestSlider", "CheckSlider", "MemberPreVerify",
                          "UserRegister", "ResetPassWord", "SendVerifyCode", "CheckVerifyCode", "RegisterCorp",
                          "CancelCorp"};
-  const int ids[] = {7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+  const int ids[] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
   for (size_t i = 0; i < sizeof(ids) / sizeof(ids[0]); ++i) {
     SCOPED_TRACE(names[i]);
     commonlib_testing::LogCapture capture;

@@ -13,6 +13,8 @@
 #include "loginlogic_detect_firewall.h"
 #include "loginlogic_kro.h"
 #include "manager_fixture.h"
+#include "middle_ground_access.h"
+#include "qor_httptrans/testing.h"
 #include "qor_commonlib/log_stream.h"
 #include "qor_commonlib/testing.h"
 #include "qor_login/testing.h"
@@ -134,39 +136,38 @@ TEST(MiddleGroundInfoTest, CanLoginNeedsTheAddressAndTheCredentialsOfItsAuthType
   }
 }
 
-TEST_F(ComponentsTest, MiddleGroundKeepsItsInputDecidesAndStaysIdle) {
+TEST_F(ComponentsTest, MiddleGroundKeepsItsInputAndActsOnItWithoutLoggingTheAuthCode) {
+  // The requests it posts wait behind the hold and then fail to resolve the
+  // name locally: nothing leaves the machine.
+  qor_http_testing::SetResolveOverride("mg.example.test", "");
   LoginMiddleGround& middleGround = LoginMiddleGround::getInst();
   const LoginMiddleGroundInfo input = CompleteMiddleGroundInput(5);
+  {
+    MiddleGroundTestAccess::WorkerHold hold;
 
-  // Nothing before -> can log in, wanted: a login is due.
-  EXPECT_EQ(0, middleGround.doMiddleGroundLoginInfoChange(input, true));
-  EXPECT_TRUE(log_.contains("oldCanLogin = 0, newCanLogin = 1, isLogin = 1"));
-  EXPECT_EQ("mg.example.test", middleGround.getMiddleGroundInfo().middleGroundAddress);
-  EXPECT_EQ("one-time-code-4711", middleGround.getMiddleGroundInfo().middleGroundAuthCode);
+    // Nothing before -> can log in, wanted: a login starts.
+    EXPECT_EQ(0, middleGround.doMiddleGroundLoginInfoChange(input, true));
+    EXPECT_TRUE(log_.contains("oldCanLogin = 0, newCanLogin = 1, isLogin = 1"));
+    EXPECT_EQ("mg.example.test", middleGround.getMiddleGroundInfo().middleGroundAddress);
+    EXPECT_EQ("one-time-code-4711", middleGround.getMiddleGroundInfo().middleGroundAuthCode);
+    EXPECT_EQ(static_cast<uint32_t>(MIDDLEGROUND_STATE_LOGINING), middleGround.getMiddleGroundState());
 
-  // Both can, not wanted, not logged in: a reconnect is due.
-  log_.clear();
-  middleGround.doMiddleGroundLoginInfoChange(input, false);
-  EXPECT_TRUE(log_.contains("oldCanLogin = 1, newCanLogin = 1, isLogin = 0"));
-  EXPECT_TRUE(log_.contains("needLogin is false middleGroundState = 0"));
-
-  // Can no longer log in: a logout is due.
-  log_.clear();
-  LoginMiddleGroundInfo stopped = input;
-  stopped.needLogin = 0;
-  middleGround.doMiddleGroundLoginInfoChange(stopped, true);
-  EXPECT_TRUE(log_.contains("oldCanLogin = 1, newCanLogin = 0, isLogin = 1"));
-  EXPECT_EQ(0, middleGround.getMiddleGroundInfo().needLogin);
-
-  // Whatever was due, nothing was done or stored.
-  EXPECT_EQ(static_cast<uint32_t>(MIDDLEGROUND_STATE_IDLE), middleGround.getMiddleGroundState());
-  for (const std::string& value :
-       {middleGround.getUid(), middleGround.getCryptToken(), middleGround.getMeetingUrl(), middleGround.getMaaUri(),
-        middleGround.getDruvelUrl(), middleGround.getMenus(), middleGround.getSsoLoginUrl(),
-        middleGround.getTenantAdminPortal(), middleGround.getPhoneNumber()}) {
-    EXPECT_EQ("", value);
+    // Can no longer log in: the login is given up and nothing was stored.
+    LoginMiddleGroundInfo stopped = input;
+    stopped.needLogin = 0;
+    middleGround.doMiddleGroundLoginInfoChange(stopped, false);
+    EXPECT_TRUE(log_.contains("oldCanLogin = 1, newCanLogin = 0, isLogin = 0"));
+    EXPECT_EQ(static_cast<uint32_t>(MIDDLEGROUND_STATE_IDLE), middleGround.getMiddleGroundState());
+    for (const std::string& value :
+         {middleGround.getUid(), middleGround.getCryptToken(), middleGround.getMeetingUrl(), middleGround.getMaaUri(),
+          middleGround.getDruvelUrl(), middleGround.getMenus(), middleGround.getSsoLoginUrl(),
+          middleGround.getTenantAdminPortal(), middleGround.getPhoneNumber()}) {
+      EXPECT_EQ("", value);
+    }
   }
+  manager_testing::QuiesceModule();
   EXPECT_FALSE(log_.contains("one-time-code-4711")) << "the auth code reached the log in clear";
+  qor_http_testing::ClearResolveOverrides();
 }
 
 // --- Firewall detection ----------------------------------------------------------------
