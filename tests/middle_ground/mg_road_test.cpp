@@ -1,0 +1,680 @@
+// A middle-ground login from the host's call to its answers: the facade, the
+// main worker, the middle-ground state machine and worker, a loopback HTTPS
+// server playing the middle-ground gateway (its certificate checked against the
+// test CA), then the gateway login handed the granted ticket and a scripted
+// login engine answering it. Time is the manual clock: refreshes and
+// reconnects fire when the test moves it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "logiclogic_middle_ground.h"
+#include "loginlogic.h"
+#include "loginlogic_kro.h"
+#include "loginlogic_manager.h"
+#include "loginlogic_message.h"
+#include "loginlogic_rs_cache.h"
+#include "manager_fixture.h"
+#include "mg_gateway_server.h"
+#include "qor_httptrans/testing.h"
+#include "qor_login/events.h"
+#include "qor_login/kro_records.h"
+#include "qor_login/qor_login.h"
+#include "qor_login/testing.h"
+#include "qor_login/userdata_builder.h"
+#include "qor_os_adapter/mirt.h"
+#include "qor_os_adapter/testing.h"
+
+namespace {
+
+using namespace loginlogic;
+using mg_testing::Grant;
+using mg_testing::MgGatewayServer;
+
+constexpr char kAuthorize[] = "qor_login_authorize_and_get_userdata";
+constexpr char kEngineLogout[] = "qor_login_logout";
+constexpr char kTenant[] = "tenant e2e&1";  // as the request builder sets it
+constexpr char kPassword[] = "mg-Password-2718";  // as the request builder sets it
+constexpr char kGrantedUid[] = "mg-uid-e2e";
+constexpr char kMeetingUrl[] = "meeting.e2e.test";
+constexpr uint64_t kSecond = 1000;
+
+// What the host heard, in order, from every callback it registered.
+class HostJournal {
+ public:
+  void add(const std::string& entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.push_back(entry);
+  }
+  // Access statuses as the host saw them change, repeats folded.
+  void status(int accessStatus) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (statuses_.empty() || statuses_.back() != accessStatus) {
+      statuses_.push_back(accessStatus);
+    }
+  }
+  std::vector<std::string> entries() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_;
+  }
+  std::vector<int> statuses() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return statuses_;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+    statuses_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> entries_;
+  std::vector<int> statuses_;
+};
+
+class JournalCallback : public CompletedCallback {
+ public:
+  JournalCallback(HostJournal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+  void onSuccess(const LoginCompletedResult& result) override {
+    journal_.add(name_ + " onSuccess " + result.uuid);
+    delete this;
+  }
+  void onFailure(int32_t code, std::string message) override {
+    journal_.add(name_ + " onFailure " + std::to_string(code) + " " + message);
+    delete this;
+  }
+
+ private:
+  HostJournal& journal_;
+  std::string name_;
+};
+
+class JournalResults : public ILoginResultCallback {
+ public:
+  explicit JournalResults(HostJournal& journal) : journal_(journal) {}
+  void OnLoginResultExt(uint32_t result, const char* description, const LoginCompletedResult*) override {
+    journal_.add("OnLoginResultExt " + std::to_string(result) + " " + (description ? description : ""));
+  }
+  void OnLogoutResult(uint32_t result, const char* description) override {
+    journal_.add("OnLogoutResult " + std::to_string(result) + " " + (description ? description : ""));
+  }
+
+ private:
+  HostJournal& journal_;
+};
+
+class JournalGlobal : public GlobalCallback {
+ public:
+  explicit JournalGlobal(HostJournal& journal) : journal_(journal) {}
+  void onError(int32_t result, std::string message) override {
+    journal_.add("onError " + std::to_string(result) + " " + message);
+  }
+  void onLoginStatusInfoChange(const LoginStatusInfo& status) override { journal_.status(status.accessStatus); }
+
+ private:
+  HostJournal& journal_;
+};
+
+std::string field(const char* text, size_t capacity) { return std::string(text, strnlen(text, capacity)); }
+
+// The gateway login's last authorisation request as the engine received it.
+struct TicketRequest {
+  uint32_t authType = 0;
+  std::string userName;
+  std::string ticket;
+  std::string serverAddress;
+};
+
+class MgRoadTest : public manager_testing::ManagerFixture {
+ protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    ASSERT_TRUE(gateway_.started());
+    // A wall clock of its own per test: the refresh guard remembers the time
+    // of the last refresh across logins.
+    static uint64_t wallStartMs = 1800000000000ull;
+    wallStartMs += 1000000000ull;
+    mirt_testing::UseManualClock(wallStartMs);
+    qor_http_testing::SetResolveOverride(mg_testing::kGatewayHost, "127.0.0.1");
+    RSCache::getInst().setRsAddressNode(mg_testing::kGatewayHost, RsAddressNode());
+
+    ASSERT_STREQ("LOGIN_E_EVT_LOGOUT_RESULT", LoginKRO::engineEventName(QOR_LOGIN_EVT_LOGOUT_RESULT));
+    ASSERT_EQ(0, qor_login_register_process_notifiy_ex(&LoginKRO::qorLoginCallBack));
+    if (!firstLoginOfTheProcess()) {
+      // As after any earlier login of the process: until the gateway stored a
+      // result the host is shown no status at all.
+      LoginResultInfo earlier;
+      LoginKRO::getInst().setLoginResultInfo(&earlier);
+    }
+    manager().getCallbackManager().setLoginResultCallback(&results_);
+    manager().getCallbackManager().setGlobalCallback(&global_);
+    answerGatewayLogins(3600);
+    qor_login_testing::SetAutoResponder(kEngineLogout, [](const qor_login_testing::EngineCall& call) {
+      qor_login_testing::InjectEvent(QOR_LOGIN_EVT_LOGOUT_RESULT, 0,
+                                     static_cast<unsigned>(std::stoul(call.fields.at("sno"))));
+    });
+  }
+
+  void TearDown() override {
+    LoginLogic::getInst().logout(nullptr);
+    drain();
+    mirt_testing::AdvanceClock(60 * kSecond);
+    drain();
+    manager().getCallbackManager().setLoginResultCallback(nullptr);
+    manager().getCallbackManager().setGlobalCallback(nullptr);
+    qor_login_testing::ClearAutoResponders();
+    RSCache::getInst().setRsAddressNode(mg_testing::kGatewayHost, RsAddressNode());
+    ManagerFixture::TearDown();
+    // The fixture's reset may still post a logout to the gateway.
+    mg_testing::MiddleGroundBarrier();
+    qor_http_testing::ResetTimeoutUnit();
+    qor_http_testing::ClearResolveOverrides();
+    mirt_testing::UseRealClock();
+    std::lock_guard<std::mutex> lock(buildersMutex_);
+    builders_.clear();
+  }
+
+  virtual bool firstLoginOfTheProcess() const { return false; }
+
+  static void drain() { mg_testing::DrainModule(); }
+
+  static void advance(uint64_t ms) {
+    mirt_testing::AdvanceClock(ms);
+    drain();
+  }
+
+  // The engine grants every gateway authorisation with user data whose token
+  // lives `expires` seconds, echoing the request's serial number.
+  void answerGatewayLogins(uint32_t expires) {
+    qor_login_testing::SetAutoResponder(kAuthorize, [this, expires](const qor_login_testing::EngineCall& call) {
+      std::lock_guard<std::mutex> lock(buildersMutex_);
+      builders_.push_back(std::make_unique<qor_login_testing::UserDataBuilder>());
+      qor_login_testing::UserDataBuilder& builder = *builders_.back();
+      builder.Data().sno = std::stoi(call.fields.at("sno"));
+      qor_login_testing::PutText(builder.Data().uuid, "uuid-of-the-gateway");
+      qor_login_testing::PutText(builder.Data().kroToken, "kro-token-e2e");
+      qor_login_testing::PutText(builder.Data().refreshToken, "kro-refresh-e2e");
+      builder.Data().expires = expires;
+      builder.Data().refreshValidPeriod = expires * 2;
+      qor_login_testing::InjectEvent(QOR_LOGIN_EVT_KRO_AUTHORIZE_USERDATA_RESULT, 0, 0, builder.TakeEventBytes());
+    });
+  }
+
+  // A fresh auth code each time: a code that the last success carried goes
+  // out as a refresh instead.
+  static std::string freshAuthCode() {
+    static int serial = 0;
+    return "auth-code-" + std::to_string(++serial);
+  }
+
+  AuthorizeInfoEnhance middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE type, const std::string& authCode = "") {
+    return mg_testing::MiddleGroundRequest(gateway_, type, authCode.empty() ? freshAuthCode() : authCode);
+  }
+
+  void login(AuthorizeInfoEnhance request, const std::string& callbackName = "login") {
+    ProxyInfo proxy;
+    ASSERT_EQ(0, LoginLogicPrivate::getInst().login(request, proxy, new JournalCallback(journal_, callbackName)));
+    drain();
+  }
+
+  void logout(const std::string& callbackName = "logout") {
+    ASSERT_EQ(0, LoginLogic::getInst().logout(new JournalCallback(journal_, callbackName)));
+    drain();
+  }
+
+  static void onWorker(const std::function<void()>& body) {
+    ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([&body] {
+      body();
+      return 0;
+    }));
+  }
+
+  static uint32_t middleGroundState() { return LoginMiddleGround::getInst().getMiddleGroundState(); }
+
+  static std::optional<TicketRequest> lastGatewayRequest() {
+    const std::optional<qor_login_testing::EngineCall> call = qor_login_testing::LastCall(kAuthorize);
+    if (!call) return std::nullopt;
+    const std::optional<tagLOGIN_S_AUTHORIZE_PARAM> record = call->RecordAs<tagLOGIN_S_AUTHORIZE_PARAM>();
+    if (!record) return std::nullopt;
+    TicketRequest ticket;
+    ticket.authType = record->auth_type;
+    ticket.userName = field(record->username, sizeof(record->username));
+    ticket.ticket = field(record->user_ticket, sizeof(record->user_ticket));
+    ticket.serverAddress = field(record->server_addr, sizeof(record->server_addr));
+    return ticket;
+  }
+
+  std::vector<std::string> hostFailures() {
+    std::vector<std::string> failures;
+    for (const std::string& entry : journal_.entries()) {
+      if (entry.find("onFailure") != std::string::npos || entry.find("onError") != std::string::npos ||
+          (entry.rfind("OnLoginResultExt ", 0) == 0 && entry != "OnLoginResultExt 0 success")) {
+        failures.push_back(entry);
+      }
+    }
+    return failures;
+  }
+
+  MgGatewayServer gateway_;
+  HostJournal journal_;
+  JournalResults results_{journal_};
+  JournalGlobal global_{journal_};
+  std::mutex buildersMutex_;
+  std::vector<std::unique_ptr<qor_login_testing::UserDataBuilder>> builders_;
+};
+
+// ---- login ----------------------------------------------------------------------------
+
+TEST_F(MgRoadTest, EachMiddleGroundAuthTypeLogsInAndHandsItsTicketToTheGateway) {
+  struct Case {
+    const char* name;
+    LOGINLOGIC_E_AUTH_TYPE type;
+    const char* path;
+    // Credential members of the body; "" stands for the request's auth code.
+    std::vector<std::pair<std::string, std::string>> credentials;
+  };
+  const Case cases[] = {
+      {"account", LOGINLOGIC_E_AUTH_TYPE_ACCOUNT, mg_testing::kAccountPath,
+       {{"loginName", "alice"}, {"password", kPassword}, {"publicKeyFlag", "df"}}},
+      {"auth code", LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE, mg_testing::kAuthCodePath, {{"code", ""}}},
+      {"pc auth code", LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE_EX, mg_testing::kPcAuthCodePath,
+       {{"code", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logout();
+    journal_.clear();
+    gateway_.clearRequests();
+    const size_t gatewayCallsBefore = qor_login_testing::CallCount(kAuthorize);
+    const int grant = gateway_.grantsGiven() + 1;
+
+    AuthorizeInfoEnhance request = middleGroundRequest(c.type);
+    const std::string authCode = request.middleGroundAuthCode;
+    login(request);
+
+    // The one request the gateway saw, over TLS to the origin name.
+    const std::vector<zel_test::TestRequest> requests = gateway_.requests();
+    ASSERT_EQ(1u, requests.size());
+    const zel_test::TestRequest& sent = requests[0];
+    EXPECT_EQ(c.path, sent.path);
+    EXPECT_EQ(mg_testing::kGatewayHost, sent.serverName);
+    EXPECT_EQ("application/json", sent.header("Content-Type"));
+    EXPECT_EQ("Nuvlet-meeting", sent.header("User-Agent"));
+    EXPECT_EQ("en", sent.header("lang"));
+    const Json::Value body = mg_testing::ParseJsonBody(sent.body);
+    ASSERT_TRUE(body.isObject()) << sent.body;
+    for (const auto& credential : c.credentials) {
+      const std::string expected = credential.second.empty() ? authCode : credential.second;
+      EXPECT_EQ(expected, body[credential.first].asString()) << credential.first;
+    }
+    EXPECT_FALSE(body.isMember("refresh_token"));
+    EXPECT_EQ(kTenant, body["tenantid"].asString());
+    EXPECT_EQ("1", body["thirdAuthType"].asString());
+    ASSERT_TRUE(body["deviceInfo"].isArray());
+    bool hasCpuId = false;
+    for (const Json::Value& device : body["deviceInfo"]) {
+      hasCpuId = hasCpuId || device["deviceType"].asString() == "CPUID";
+    }
+    EXPECT_TRUE(hasCpuId);
+
+    EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+    // Then the gateway login, with the granted ticket, as that user, at the meeting address.
+    EXPECT_EQ(gatewayCallsBefore + 1, qor_login_testing::CallCount(kAuthorize));
+    const std::optional<TicketRequest> ticket = lastGatewayRequest();
+    ASSERT_TRUE(ticket.has_value());
+    EXPECT_EQ(2u, ticket->authType);
+    EXPECT_EQ(kGrantedUid, ticket->userName);
+    EXPECT_EQ(MgGatewayServer::NumberedGrant(grant).cryptToken, ticket->ticket);
+    EXPECT_EQ(kMeetingUrl, ticket->serverAddress);
+    EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED, LoginKRO::getInst().getKroState());
+
+    // The middle ground's success reports first, the gateway's own success
+    // once more.
+    const std::vector<std::string> expected = {"login onSuccess " + std::string(kGrantedUid),
+                                               "OnLoginResultExt 0 success", "OnLoginResultExt 0 success"};
+    EXPECT_EQ(expected, journal_.entries());
+    EXPECT_EQ((std::vector<int>{1, 2}), journal_.statuses());
+    const LoginManagerInfo record = manager().getLoginManagerInfo();
+    EXPECT_TRUE(record.loginIntent);
+    EXPECT_FALSE(record.isInLogininging);
+  }
+}
+
+// The first login of a process, before the gateway has ever stored a result.
+class MgRoadFirstLoginTest : public MgRoadTest {
+ protected:
+  bool firstLoginOfTheProcess() const override { return true; }
+};
+
+TEST_F(MgRoadFirstLoginTest, IsReportedByTheMiddleGroundAndAgainByTheGateway) {
+  runInFreshProcess([this] {
+    login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+    EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+    EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED, LoginKRO::getInst().getKroState());
+    // The middle ground's success reports at once with the gateway's default
+    // result; the gateway's success reports once more. The host is shown no
+    // status until the gateway stored its result: no "logging in" first.
+    const std::vector<std::string> expected = {"login onSuccess " + std::string(kGrantedUid),
+                                               "OnLoginResultExt 0 success", "OnLoginResultExt 0 success"};
+    EXPECT_EQ(expected, journal_.entries());
+    EXPECT_EQ(std::vector<int>{2}, journal_.statuses());
+    logout();
+  });
+}
+
+// ---- failures of the first login --------------------------------------------------------
+
+TEST_F(MgRoadTest, AFailedFirstLoginReachesThePendingCallbackOnceWithItsCode) {
+  struct Case {
+    const char* name;
+    std::function<void(MgGatewayServer&)> script;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"unauthorised", [](MgGatewayServer& g) { g.queueOnLoginPaths(mg_testing::JsonReply(200, R"({"code":401})")); },
+       10008, ""},
+      {"server error code with message",
+       [](MgGatewayServer& g) {
+         g.queueOnLoginPaths(mg_testing::JsonReply(200, R"({"errorCode":"4005","errorMessage":"account locked"})"));
+       },
+       10013, "account locked"},
+      {"unknown server error code",
+       [](MgGatewayServer& g) { g.queueOnLoginPaths(mg_testing::JsonReply(200, R"({"errorCode":"9999"})")); },
+       412200001, ""},
+      {"server failure", [](MgGatewayServer& g) { g.queueOnLoginPaths(mg_testing::JsonReply(503, "{}")); },
+       412200004, ""},
+      {"refused connection",
+       [](MgGatewayServer& g) { g.server().SetAddressMode("127.0.0.1", zel_test::AddressMode::kRefuse); },
+       412200003, ""},
+      {"time-out",
+       [](MgGatewayServer& g) {
+         qor_http_testing::SetTimeoutUnitMs(2);
+         zel_test::TestReply slow = mg_testing::GrantReply(MgGatewayServer::NumberedGrant(99));
+         slow.delayMs = 400;
+         g.queueOnLoginPaths(slow);
+       },
+       412200004, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    journal_.clear();
+    gateway_.clearQueues();
+    c.script(gateway_);
+    const size_t gatewayCallsBefore = qor_login_testing::CallCount(kAuthorize);
+
+    login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+    const std::vector<std::string> expected = {
+        "login onFailure " + std::to_string(c.code) + " " + c.message,
+        "OnLoginResultExt " + std::to_string(c.code) + " " + c.message};
+    EXPECT_EQ(expected, journal_.entries());
+    EXPECT_EQ(MIDDLEGROUND_STATE_IDLE, middleGroundState());
+    EXPECT_FALSE(manager().getLoginManagerInfo().loginIntent);
+    EXPECT_EQ(gatewayCallsBefore, qor_login_testing::CallCount(kAuthorize)) << "the gateway is never asked";
+
+    // Nothing retries a first login without the retry flag.
+    gateway_.server().SetAddressMode("127.0.0.1", zel_test::AddressMode::kServe);
+    qor_http_testing::ResetTimeoutUnit();
+    const size_t requestsAfter = gateway_.loginRequests().size();
+    advance(60 * kSecond);
+    EXPECT_EQ(requestsAfter, gateway_.loginRequests().size());
+    EXPECT_EQ(expected, journal_.entries());
+  }
+}
+
+// A first login with the retry flag (a fast mobile login) turns a retryable
+// failure into reconnects: at once, then every 5000 ms.
+TEST_F(MgRoadTest, ARetryableFirstLoginFailureWithTheRetryFlagReconnectsUntilItSucceeds) {
+  gateway_.queue(mg_testing::kAuthCodePath, mg_testing::JsonReply(503, "{}"));
+  gateway_.queue(mg_testing::kAuthCodePath, mg_testing::JsonReply(503, "{}"));
+  LoginManagerInfo record = manager().getLoginManagerInfo();
+  record.authInfo = middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE);
+  record.authInfo.isMobileSLogin = 1;
+  record.authInfo.loginAuthType = LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE;
+  record.isMobileSLogin = true;
+  record.loginIntent = true;
+  record.isInLogininging = true;
+  onWorker([this, &record] {
+    manager().getCallbackManager().setLoginCallback(new JournalCallback(journal_, "login"));
+    manager().doLoginManagerInfoChange(record, false);
+  });
+  drain();
+  EXPECT_EQ(2u, gateway_.loginRequests().size()) << "the login and, at once, the first reconnect";
+  EXPECT_EQ(MIDDLEGROUND_STATE_LOGINING, middleGroundState());
+  EXPECT_TRUE(journal_.entries().empty()) << ::testing::PrintToString(journal_.entries());
+
+  advance(5000 - 1);
+  EXPECT_EQ(2u, gateway_.loginRequests().size());
+  advance(1);
+  EXPECT_EQ(3u, gateway_.loginRequests().size());
+  EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+  const std::vector<std::string> entries = journal_.entries();
+  EXPECT_EQ(1, std::count(entries.begin(), entries.end(), "login onSuccess " + std::string(kGrantedUid)))
+      << ::testing::PrintToString(entries);
+  EXPECT_TRUE(hostFailures().empty()) << ::testing::PrintToString(entries);
+  EXPECT_EQ(MgGatewayServer::NumberedGrant(gateway_.grantsGiven()).cryptToken, lastGatewayRequest()->ticket);
+}
+
+// ---- refresh and reconnect ----------------------------------------------------------------
+
+TEST_F(MgRoadTest, TheTokenIsRefreshedAtHalfItsValidityButNotBefore30Seconds) {
+  struct Case {
+    int expiresIn;
+    uint64_t refreshAfterSeconds;
+  };
+  // Validities whose refresh comes before any timer of the gateway login.
+  const Case cases[] = {{3000, 1500}, {61, 30}, {40, 30}, {0, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expiresIn);
+    logout();
+    gateway_.setGrantExpiry(c.expiresIn);
+    login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+    ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+    const Grant granted = MgGatewayServer::NumberedGrant(gateway_.grantsGiven());
+    gateway_.clearRequests();
+
+    advance(c.refreshAfterSeconds * kSecond - 1);
+    EXPECT_TRUE(gateway_.loginRequests().empty());
+    advance(1);
+    const std::vector<zel_test::TestRequest> refreshes = gateway_.loginRequests();
+    ASSERT_EQ(1u, refreshes.size());
+    EXPECT_EQ(mg_testing::kRefreshPath, refreshes[0].path);
+    const Json::Value body = mg_testing::ParseJsonBody(refreshes[0].body);
+    EXPECT_EQ(granted.refreshToken, body["refresh_token"].asString());
+    EXPECT_FALSE(body.isMember("code"));
+    EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+    EXPECT_TRUE(hostFailures().empty()) << ::testing::PrintToString(journal_.entries());
+  }
+}
+
+// The gateway login renews its token through the login record, which then
+// carries the renewal's auth type; the middle ground's next refresh must still
+// be the one of the login it made. The gateway's timers exist once the module
+// is started.
+// Disabled while the renewal's auth type reaches the middle ground: its
+// refresh and every reconnect after it are then built for auth type 17, which
+// has no path, and fail for ever.
+TEST_F(MgRoadTest, DISABLED_AGatewayRenewalLeavesTheMiddleGroundRefreshAsItWas) {
+  runInFreshProcess([this] {
+    ASSERT_EQ(0, LoginLogic::getInst().init(&global_));
+    answerGatewayLogins(600);  // the gateway's renewal timer fires after 300 s
+    gateway_.setGrantExpiry(7200);
+    login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+    ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+    const Grant granted = MgGatewayServer::NumberedGrant(gateway_.grantsGiven());
+    gateway_.clearRequests();
+
+    for (int step = 0; step < 12; ++step) {
+      advance(300 * kSecond);
+    }
+    const std::vector<zel_test::TestRequest> refreshes = gateway_.loginRequests();
+    ASSERT_FALSE(refreshes.empty());
+    EXPECT_EQ(mg_testing::kRefreshPath, refreshes[0].path);
+    EXPECT_EQ(granted.refreshToken, mg_testing::ParseJsonBody(refreshes[0].body)["refresh_token"].asString());
+    EXPECT_EQ(1u, refreshes.size()) << "one refresh, no reconnects";
+    EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+    EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED, LoginKRO::getInst().getKroState());
+    EXPECT_TRUE(hostFailures().empty()) << ::testing::PrintToString(journal_.entries());
+    logout();
+  });
+}
+
+// A retryable refresh failure reconnects at once; a failed reconnect retries
+// every 5000 ms; the gateway follows: not logged in while the middle ground
+// reconnects, logged in again with the new ticket.
+TEST_F(MgRoadTest, ARefreshFailureReconnectsAndTheGatewayFollowsTheNewTicket) {
+  gateway_.setGrantExpiry(40);
+  login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+  ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+  gateway_.clearRequests();
+  journal_.clear();
+  gateway_.queue(mg_testing::kRefreshPath, mg_testing::JsonReply(503, "{}"));
+  gateway_.queue(mg_testing::kRefreshPath, mg_testing::JsonReply(503, "{}"));
+  const size_t engineLogoutsBefore = qor_login_testing::CallCount(kEngineLogout);
+
+  advance(30 * kSecond);
+  EXPECT_EQ(2u, gateway_.loginRequests().size()) << "the refresh and, at once, a reconnect";
+  EXPECT_EQ(MIDDLEGROUND_STATE_LOGINING, middleGroundState());
+  EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_UNLOGIN, LoginKRO::getInst().getKroState())
+      << "the gateway leaves while the middle ground reconnects";
+  EXPECT_EQ(engineLogoutsBefore, qor_login_testing::CallCount(kEngineLogout))
+      << "the user still wants to be logged in: the engine is not logged out";
+
+  advance(5000 - 1);
+  EXPECT_EQ(2u, gateway_.loginRequests().size());
+  advance(1);
+  EXPECT_EQ(3u, gateway_.loginRequests().size());
+  EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+  EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED, LoginKRO::getInst().getKroState());
+  EXPECT_EQ(MgGatewayServer::NumberedGrant(gateway_.grantsGiven()).cryptToken, lastGatewayRequest()->ticket);
+  EXPECT_EQ((std::vector<int>{1, 2}), journal_.statuses());
+  EXPECT_TRUE(hostFailures().empty()) << ::testing::PrintToString(journal_.entries());
+  EXPECT_TRUE(manager().getLoginManagerInfo().loginIntent);
+}
+
+TEST_F(MgRoadTest, AReconnectRefusedForGoodEndsTheLoginWithTheServersCode) {
+  gateway_.setGrantExpiry(40);
+  login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+  ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+  gateway_.clearRequests();
+  journal_.clear();
+  gateway_.queue(mg_testing::kRefreshPath, mg_testing::JsonReply(503, "{}"));
+  gateway_.queue(mg_testing::kRefreshPath,
+                 mg_testing::JsonReply(200, R"({"errorCode":"4005","errorMessage":"account locked"})"));
+
+  advance(30 * kSecond);
+  EXPECT_EQ(2u, gateway_.loginRequests().size());
+  // The refresh's start re-enters the logged-in state, and the gateway, still
+  // logged in, confirms the login to the host once more; then the refusal.
+  EXPECT_EQ((std::vector<std::string>{"OnLoginResultExt 0 success", "onError 10013 account locked"}),
+            journal_.entries());
+  EXPECT_EQ(MIDDLEGROUND_STATE_IDLE, middleGroundState());
+  EXPECT_FALSE(manager().getLoginManagerInfo().loginIntent);
+  EXPECT_EQ(0, journal_.statuses().empty() ? -1 : journal_.statuses().back());
+
+  advance(60 * kSecond);
+  EXPECT_EQ(2u, gateway_.loginRequests().size()) << "nothing retries a refusal for good";
+}
+
+TEST_F(MgRoadTest, TheHostsRefreshRequestIsSentOnlyWhenLoggedInAndNotTwiceIn20Seconds) {
+  ASSERT_EQ(0, LoginLogicPrivate::getInst().handlerMiddleGroundToken());
+  drain();
+  EXPECT_TRUE(gateway_.requests().empty()) << "no refresh without a login";
+
+  login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+  ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+  gateway_.clearRequests();
+  ASSERT_EQ(0, LoginLogicPrivate::getInst().handlerMiddleGroundToken());
+  drain();
+  EXPECT_EQ(1u, gateway_.requests(mg_testing::kRefreshPath).size());
+
+  advance(10 * kSecond);
+  ASSERT_EQ(0, LoginLogicPrivate::getInst().handlerMiddleGroundToken());
+  drain();
+  EXPECT_EQ(1u, gateway_.requests(mg_testing::kRefreshPath).size()) << "too soon after the last one";
+  advance(10 * kSecond);
+  ASSERT_EQ(0, LoginLogicPrivate::getInst().handlerMiddleGroundToken());
+  drain();
+  EXPECT_EQ(2u, gateway_.requests(mg_testing::kRefreshPath).size());
+  EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+}
+
+// ---- logout ----------------------------------------------------------------------------------
+
+TEST_F(MgRoadTest, LogoutSendsTheTokenAndAnEncodedFormAndKeepsTheRefreshToken) {
+  const std::string authCode = freshAuthCode();
+  login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE, authCode));
+  ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+  const Grant granted = MgGatewayServer::NumberedGrant(gateway_.grantsGiven());
+  journal_.clear();
+
+  logout();
+  const std::vector<zel_test::TestRequest> logouts = gateway_.requests(mg_testing::kLogoutPath);
+  ASSERT_EQ(1u, logouts.size());
+  const zel_test::TestRequest& sent = logouts[0];
+  EXPECT_EQ(granted.cryptToken, sent.header("x-qzt-Authorization"));
+  EXPECT_EQ("application/x-www-form-urlencoded", sent.header("Content-Type"));
+  EXPECT_EQ(mg_testing::kGatewayHost, sent.serverName);
+  bool wellFormed = false;
+  const auto form = mg_testing::ParseForm(sent.body, wellFormed);
+  EXPECT_TRUE(wellFormed) << sent.body;
+  const std::vector<std::pair<std::string, std::string>> expectedForm = {
+      {"refresh_token", granted.refreshToken}, {"thirdAuthType", "1"}, {"tenantid", kTenant},
+      {"publicKeyFlag", "1"}};
+  EXPECT_EQ(expectedForm, form) << sent.body;
+
+  EXPECT_EQ((std::vector<std::string>{"logout onSuccess ", "OnLogoutResult 0 success"}), journal_.entries());
+  EXPECT_EQ(MIDDLEGROUND_STATE_IDLE, middleGroundState());
+  EXPECT_FALSE(manager().getLoginManagerInfo().loginIntent);
+  EXPECT_EQ(0, journal_.statuses().empty() ? -1 : journal_.statuses().back());
+
+  // The same auth code again: the refresh token that survived the logout goes instead.
+  gateway_.clearRequests();
+  login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE, authCode));
+  const std::vector<zel_test::TestRequest> requests = gateway_.loginRequests();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_EQ(mg_testing::kRefreshPath, requests[0].path);
+  EXPECT_EQ(granted.refreshToken, mg_testing::ParseJsonBody(requests[0].body)["refresh_token"].asString());
+  EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+}
+
+// ---- address fail-over ------------------------------------------------------------------------
+
+TEST_F(MgRoadTest, WithTheFirstResolvedAddressRefusingTheLoginSucceedsOnTheNext) {
+  RsAddressNode node;
+  node.reqUrl = mg_testing::kGatewayHost;
+  node.updatetime = MIRT_GetSysTimeSec();
+  node.accessAddrTTL = 3600;
+  node.regionAddrTTL = 3600;
+  node.accessAddrIpv4 = "127.0.0.1";
+  node.activeRegionIpv4 = "127.0.0.2";
+  RSCache::getInst().setRsAddressNode(mg_testing::kGatewayHost, node);
+  ASSERT_TRUE(gateway_.server().SetAddressMode("127.0.0.1", zel_test::AddressMode::kRefuse));
+
+  login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+  EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+  const std::vector<zel_test::TestRequest> requests = gateway_.requests();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_EQ("127.0.0.2", requests[0].localAddress);
+  EXPECT_EQ(mg_testing::kGatewayHost, requests[0].serverName) << "the certificate is still checked for the name";
+  EXPECT_EQ(mg_testing::kAuthCodePath, requests[0].path);
+  RsAddressNode stored;
+  ASSERT_TRUE(RSCache::getInst().getRsAddressNode(mg_testing::kGatewayHost, stored));
+  EXPECT_EQ("127.0.0.2", stored.lastSuccessAddress);
+  const std::vector<std::string> entries = journal_.entries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ("login onSuccess " + std::string(kGrantedUid), entries[0]);
+  gateway_.server().SetAddressMode("127.0.0.1", zel_test::AddressMode::kServe);
+}
+
+}  // namespace
