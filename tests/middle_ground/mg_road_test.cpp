@@ -25,6 +25,7 @@
 #include "loginlogic_rs_cache.h"
 #include "manager_fixture.h"
 #include "mg_gateway_server.h"
+#include "qor_commonlib/testing.h"
 #include "qor_httptrans/testing.h"
 #include "qor_login/events.h"
 #include "qor_login/kro_records.h"
@@ -33,6 +34,7 @@
 #include "qor_login/userdata_builder.h"
 #include "qor_os_adapter/mirt.h"
 #include "qor_os_adapter/testing.h"
+#include "qor_track/testing.h"
 
 namespace {
 
@@ -675,6 +677,57 @@ TEST_F(MgRoadTest, WithTheFirstResolvedAddressRefusingTheLoginSucceedsOnTheNext)
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ("login onSuccess " + std::string(kGrantedUid), entries[0]);
   gateway_.server().SetAddressMode("127.0.0.1", zel_test::AddressMode::kServe);
+}
+
+// ---- secrets ---------------------------------------------------------------------------------
+
+// Every layer of the road logs and records telemetry: none of them may write a
+// password, an auth code or a token the gateway granted in clear, also not in
+// the failing replies and the URLs they log.
+TEST_F(MgRoadTest, NoLogLineOrTelemetryRecordOfTheWholeRoadHoldsASecret) {
+  commonlib_testing::ScopedLogLevel level(2);
+  commonlib_testing::LogCapture capture;
+  qor_track::testing::ClearJournal();
+  gateway_.setGrantExpiry(40);
+
+  std::vector<std::string> secrets = {kPassword};
+  login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_ACCOUNT));
+  ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+  logout();
+  const std::string authCode = freshAuthCode();
+  secrets.push_back(authCode);
+  // A failing reply that carries the code and a token comes first.
+  gateway_.queue(mg_testing::kAuthCodePath,
+                 mg_testing::JsonReply(200, "{\"errorCode\":\"9999\",\"code\":\"" + authCode +
+                                                "\",\"crypt_token\":0,\"token\":\"crypt-token-in-a-failure\"}"));
+  secrets.push_back("crypt-token-in-a-failure");
+  AuthorizeInfoEnhance request = middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE, authCode);
+  request.isMobileSLogin = 1;  // retries the failure as a reconnect
+  login(request);
+  advance(5000);
+  ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+  advance(30 * kSecond);  // a refresh
+  logout();
+  for (int serial = 1; serial <= gateway_.grantsGiven(); ++serial) {
+    secrets.push_back(MgGatewayServer::NumberedGrant(serial).cryptToken);
+    secrets.push_back(MgGatewayServer::NumberedGrant(serial).refreshToken);
+  }
+  ASSERT_GE(gateway_.grantsGiven(), 3) << "two logins and a refresh were granted";
+
+  commonlib_testing::FlushLog();
+  const std::vector<std::string> lines = capture.lines();
+  EXPECT_TRUE(capture.contains("9999")) << "the failing reply is logged, masked";
+  for (const std::string& line : lines) {
+    for (const std::string& secret : secrets) {
+      EXPECT_EQ(std::string::npos, line.find(secret)) << secret << " in: " << line;
+    }
+  }
+  for (const qor_track::testing::Call& call : qor_track::testing::Journal()) {
+    const std::string record = call.args.toStyledString();
+    for (const std::string& secret : secrets) {
+      EXPECT_EQ(std::string::npos, record.find(secret)) << secret << " in " << call.function << ": " << record;
+    }
+  }
 }
 
 }  // namespace
