@@ -471,18 +471,25 @@ TEST_F(MgRoadTest, ARetryableFirstLoginFailureWithTheRetryFlagReconnectsUntilItS
 
 TEST_F(MgRoadTest, TheTokenIsRefreshedAtHalfItsValidityButNotBefore30Seconds) {
   struct Case {
+    LOGINLOGIC_E_AUTH_TYPE type;
     int expiresIn;
     uint64_t refreshAfterSeconds;
   };
   // Validities whose refresh comes before any timer of the gateway login.
-  const Case cases[] = {{3000, 1500}, {61, 30}, {40, 30}, {0, 30}};
+  const Case cases[] = {{LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE, 3000, 1500},
+                        {LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE, 61, 30},
+                        {LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE, 0, 30},
+                        {LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE_EX, 40, 30},
+                        {LOGINLOGIC_E_AUTH_TYPE_ACCOUNT, 40, 30}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.expiresIn);
+    SCOPED_TRACE(std::to_string(c.type) + " expires in " + std::to_string(c.expiresIn));
     logout();
     gateway_.setGrantExpiry(c.expiresIn);
-    login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+    login(middleGroundRequest(c.type));
     ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
     const Grant granted = MgGatewayServer::NumberedGrant(gateway_.grantsGiven());
+    const std::vector<zel_test::TestRequest> logins = gateway_.loginRequests();
+    ASSERT_FALSE(logins.empty());
     gateway_.clearRequests();
 
     advance(c.refreshAfterSeconds * kSecond - 1);
@@ -490,11 +497,67 @@ TEST_F(MgRoadTest, TheTokenIsRefreshedAtHalfItsValidityButNotBefore30Seconds) {
     advance(1);
     const std::vector<zel_test::TestRequest> refreshes = gateway_.loginRequests();
     ASSERT_EQ(1u, refreshes.size());
-    EXPECT_EQ(mg_testing::kRefreshPath, refreshes[0].path);
     const Json::Value body = mg_testing::ParseJsonBody(refreshes[0].body);
-    EXPECT_EQ(granted.refreshToken, body["refresh_token"].asString());
-    EXPECT_FALSE(body.isMember("code"));
+    if (c.type == LOGINLOGIC_E_AUTH_TYPE_ACCOUNT) {
+      // The account login has no refresh of its own: it logs in again.
+      EXPECT_EQ(mg_testing::kAccountPath, refreshes[0].path);
+      EXPECT_EQ(mg_testing::ParseJsonBody(logins.back().body)["password"], body["password"]);
+      EXPECT_EQ(kPassword, body["password"].asString());
+    } else {
+      EXPECT_EQ(mg_testing::kRefreshPath, refreshes[0].path);
+      EXPECT_EQ(granted.refreshToken, body["refresh_token"].asString());
+      EXPECT_FALSE(body.isMember("code"));
+    }
     EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+    EXPECT_TRUE(hostFailures().empty()) << ::testing::PrintToString(journal_.entries());
+  }
+}
+
+// A change of the login record that the propagation hands on, as a return to
+// the foreground or a lost network would make it.
+TEST_F(MgRoadTest, ARecordChangeWhileLoggedInReconnectsStaysOrLogsOut) {
+  struct Case {
+    const char* name;
+    std::function<void(LoginManagerInfo&)> change;
+    size_t loginRequests;
+    size_t logoutRequests;
+    uint32_t state;
+  };
+  const Case cases[] = {
+      {"back in the foreground", [](LoginManagerInfo& r) { ++r.enterForegroundCount; }, 1, 0,
+       MIDDLEGROUND_STATE_LOGINED},
+      {"another language only", [](LoginManagerInfo& r) { r.authInfo.middleGroundLang = "de"; }, 0, 0,
+       MIDDLEGROUND_STATE_LOGINED},
+      {"local address lost", [](LoginManagerInfo& r) { r.authInfo.localIp.clear(); }, 0, 1,
+       MIDDLEGROUND_STATE_IDLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logout();
+    login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+    ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+    const std::string grantedToken = MgGatewayServer::NumberedGrant(gateway_.grantsGiven()).cryptToken;
+    gateway_.clearRequests();
+    journal_.clear();
+
+    onWorker([this, &c] {
+      LoginManagerInfo record = manager().getLoginManagerInfo();
+      c.change(record);
+      manager().doLoginManagerInfoChange(record, false);
+    });
+    drain();
+    EXPECT_EQ(c.loginRequests, gateway_.loginRequests().size());
+    const std::vector<zel_test::TestRequest> logouts = gateway_.requests(mg_testing::kLogoutPath);
+    ASSERT_EQ(c.logoutRequests, logouts.size());
+    if (!logouts.empty()) {
+      EXPECT_EQ(grantedToken, logouts[0].header("x-qzt-Authorization"));
+    }
+    EXPECT_EQ(c.state, middleGroundState());
+    if (c.loginRequests > 0) {
+      // The gateway follows the new ticket.
+      EXPECT_EQ(MgGatewayServer::NumberedGrant(gateway_.grantsGiven()).cryptToken, lastGatewayRequest()->ticket);
+      EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED, LoginKRO::getInst().getKroState());
+    }
     EXPECT_TRUE(hostFailures().empty()) << ::testing::PrintToString(journal_.entries());
   }
 }
