@@ -713,6 +713,32 @@ TEST_F(MgRoadTest, LogoutSendsTheTokenAndAnEncodedFormAndKeepsTheRefreshToken) {
   EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
 }
 
+// A logout while the middle ground reconnects ends the reconnects: no further
+// request, however long the clock runs, and the logout completes once.
+TEST_F(MgRoadTest, ALogoutDuringReconnectsStopsThem) {
+  gateway_.setGrantExpiry(40);
+  login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+  ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+  const std::string grantedToken = MgGatewayServer::NumberedGrant(gateway_.grantsGiven()).cryptToken;
+  gateway_.clearRequests();
+  gateway_.setStandingOnLoginPaths(mg_testing::JsonReply(503, "{}"));
+  advance(30 * kSecond);
+  advance(5000);
+  ASSERT_EQ(MIDDLEGROUND_STATE_LOGINING, middleGroundState());
+  ASSERT_EQ(3u, gateway_.loginRequests().size()) << "refresh, reconnect, reconnect";
+  journal_.clear();
+
+  logout();
+  EXPECT_EQ(MIDDLEGROUND_STATE_IDLE, middleGroundState());
+  const std::vector<zel_test::TestRequest> logouts = gateway_.requests(mg_testing::kLogoutPath);
+  ASSERT_EQ(1u, logouts.size());
+  EXPECT_EQ(grantedToken, logouts[0].header("x-qzt-Authorization")) << "the last token granted";
+  advance(60 * kSecond);
+  EXPECT_EQ(3u, gateway_.loginRequests().size());
+  EXPECT_EQ((std::vector<std::string>{"logout onSuccess ", "OnLogoutResult 0 success"}), journal_.entries());
+  EXPECT_FALSE(manager().getLoginManagerInfo().loginIntent);
+}
+
 // ---- address fail-over ------------------------------------------------------------------------
 
 TEST_F(MgRoadTest, WithTheFirstResolvedAddressRefusingTheLoginSucceedsOnTheNext) {

@@ -209,6 +209,62 @@ TEST_F(MgRoadThreadsTest, ANewerLoginFromAnotherThreadOvertakesOneWhoseReplyIsSt
   EXPECT_EQ(1, ledger_.destructions("second"));
 }
 
+// The user logs out from another thread while the gateway still holds the
+// login's request: the success that then arrives logs nobody in.
+TEST_F(MgRoadThreadsTest, ASuccessArrivingAfterTheLogoutLogsNobodyIn) {
+  std::mutex gateMutex;
+  std::condition_variable gateChanged;
+  bool arrived = false;
+  bool released = false;
+  auto release = [&] {
+    {
+      std::lock_guard<std::mutex> lock(gateMutex);
+      released = true;
+    }
+    gateChanged.notify_all();
+  };
+  struct ReleaseAtExit {
+    std::function<void()> release;
+    ~ReleaseAtExit() { release(); }
+  } releaseAtExit{release};
+  gateway_.server().On("POST", mg_testing::kAuthCodePath, [&](const zel_test::TestRequest&) {
+    std::unique_lock<std::mutex> lock(gateMutex);
+    arrived = true;
+    gateChanged.notify_all();
+    gateChanged.wait(lock, [&] { return released; });
+    return mg_testing::GrantReply(MgGatewayServer::NumberedGrant(200));
+  });
+  const size_t gatewayCallsBefore = qor_login_testing::CallCount(kAuthorize);
+
+  std::thread host([&] {
+    EXPECT_EQ(0, loginFrom(mg_testing::MiddleGroundRequest(gateway_, LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE,
+                                                           "code-late"),
+                           new LedgerCallback(ledger_, "login")));
+  });
+  bool reached = false;
+  {
+    std::unique_lock<std::mutex> lock(gateMutex);
+    reached = gateChanged.wait_for(lock, std::chrono::seconds(20), [&] { return arrived; });
+  }
+  host.join();
+  ASSERT_TRUE(reached) << "the login's request never reached the gateway";
+  std::thread user([&] { EXPECT_EQ(0, LoginLogic::getInst().logout(new LedgerCallback(ledger_, "logout"))); });
+  user.join();
+  ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; }));
+  release();
+  mg_testing::DrainModule();
+
+  EXPECT_EQ(MIDDLEGROUND_STATE_IDLE, LoginMiddleGround::getInst().getMiddleGroundState());
+  EXPECT_EQ("", LoginMiddleGround::getInst().getCryptToken()) << "the late success stored nothing";
+  EXPECT_EQ(gatewayCallsBefore, qor_login_testing::CallCount(kAuthorize)) << "the gateway is never asked";
+  EXPECT_EQ(1u, gateway_.requests(mg_testing::kLogoutPath).size());
+  EXPECT_FALSE(manager().getLoginManagerInfo().loginIntent);
+  for (const std::string& outcome : ledger_.outcomes("login")) {
+    EXPECT_EQ(std::string::npos, outcome.find("onSuccess")) << outcome;
+  }
+  EXPECT_EQ((std::vector<std::string>{"onSuccess "}), ledger_.outcomes("logout"));
+}
+
 // Host threads read the state and ask for refreshes throughout; every token
 // they see is one the gateway granted, and the refresh guard lets at most one
 // refresh through per 20 s of the clock.
