@@ -81,6 +81,17 @@ HttpHeaderItem* buildHeaders(const HttpHeaderItem* callerHeaders, uint32_t calle
   return items;
 }
 
+// A fresh trace id and the header array that carries it after the caller's
+// items; null (logged) when the array cannot be allocated. A failed copy is
+// reported through `copyCode` and the request still goes out.
+HttpHeaderItem* headersWithTraceId(const HttpHeaderItem* callerHeaders, uint32_t callerCount, std::string& traceId,
+                                   int& copyCode) {
+  traceId = HttpWithRs::createTraceId();
+  HttpHeaderItem* headers = buildHeaders(callerHeaders, callerCount, traceId, copyCode);
+  if (headers == nullptr) LOGIC_LOG_ERR << "qor_http_syn_send malloc error.";
+  return headers;
+}
+
 void freeHeaders(HttpHeaderItem* items, uint32_t callerCount) {
   if (items == nullptr) return;
   // The caller's headers may carry credentials.
@@ -177,13 +188,10 @@ int32_t HttpWithRs::httpSynSend(HttpSynSendParam* param, HttpWithRsCheckFunc che
     if (entry.empty()) continue;
 
     resetResponse(param);
-    const std::string traceId = createTraceId();
+    std::string traceId;
     int copyCode = 0;
-    HttpHeaderItem* headers = buildHeaders(callerHeaders, callerCount, traceId, copyCode);
-    if (headers == nullptr) {
-      LOGIC_LOG_ERR << "qor_http_syn_send malloc error.";
-      return 1;
-    }
+    HttpHeaderItem* headers = headersWithTraceId(callerHeaders, callerCount, traceId, copyCode);
+    if (headers == nullptr) return 1;
     if (copyCode != 0) LOGIC_LOG_ERR << "secure func return err:" << copyCode;
 
     param->header = headers;
@@ -191,7 +199,7 @@ int32_t HttpWithRs::httpSynSend(HttpSynSendParam* param, HttpWithRsCheckFunc che
     const int32_t ret = sendToCandidate(param, originUrl, host, entry);
     const std::string attemptUrl = fieldText(param->url);
     const std::string requestId = fieldText(param->requestId);
-    writeAnalysis(__FUNCTION__, requestId.c_str(), attemptUrl, param->resp_code);
+    writeAnalysis(__PRETTY_FUNCTION__, requestId.c_str(), attemptUrl, param->resp_code);
     LOGIC_LOG_INFO << position << ". qor_http_syn_send ret = " << ret << ", resp_code = " << param->resp_code
                    << ", url = " << maskUrl(attemptUrl) << ", redirect_url = "
                    << maskUrl(fieldText(param->redirect_url))
@@ -237,13 +245,10 @@ int32_t HttpWithRs::httpDownload(HttpDownloadParam* param, uint32_t* handle) {
   const std::string replacedUrl = replace ? LoginUtils::replaceUrlHost(originUrl, host, accessAddress) : originUrl;
   const bool pinned = replace && accessAddress != host && isIpLiteral(accessAddress);
 
-  const std::string traceId = createTraceId();
+  std::string traceId;
   int copyCode = 0;
-  HttpHeaderItem* headers = buildHeaders(callerHeaders, callerCount, traceId, copyCode);
-  if (headers == nullptr) {
-    LOGIC_LOG_ERR << "qor_http_syn_send malloc error.";
-    return 1;
-  }
+  HttpHeaderItem* headers = headersWithTraceId(callerHeaders, callerCount, traceId, copyCode);
+  if (headers == nullptr) return 1;
 
   param->header = headers;
   param->header_num = callerCount + 1;

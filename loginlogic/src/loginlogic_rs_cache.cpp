@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -134,6 +135,21 @@ std::string pickAddress(const Json::Value& list, const char* what, const std::st
     return std::string();
   }
   return address;
+}
+
+// Calls `visit` for each element of a reply list that names a host; a missing
+// or empty list names none.
+void forEachNamedHost(const Json::Value& list,
+                      const std::function<void(const Json::Value& element, const std::string& reqUrl)>& visit) {
+  if (!list.isArray() || list.empty()) {
+    return;
+  }
+  for (const Json::Value& element : list) {
+    const std::string reqUrl = RSCache::getJsonString(member(element, "reqUrl"), "");
+    if (!reqUrl.empty()) {
+      visit(element, reqUrl);
+    }
+  }
 }
 
 // "host" or "host:port" only: anything else (a scheme, a path, user
@@ -435,56 +451,43 @@ void RSCache::updateRsResult(const std::string& body) {
   parseRegionAddr(member(root, "regionAddr"), now, regionTtl, enabled);
 }
 
-void RSCache::parseAccessAddr(const Json::Value& accessAddr, uint32_t now, const std::string& ttl, bool enabled) {
-  if (!accessAddr.isArray() || accessAddr.empty()) {
-    return;
-  }
-  const uint32_t ttlSec = parseTtl(ttl);
-  for (const Json::Value& element : accessAddr) {
-    const std::string reqUrl = getJsonString(member(element, "reqUrl"), "");
-    if (reqUrl.empty()) {
-      continue;
-    }
-    const std::string access = enabled ? pickAddress(member(element, "ipv4"), "ipv4", reqUrl) : std::string();
+void RSCache::storeReplyNode(const std::string& reqUrl, uint32_t now,
+                             const std::function<void(RsAddressNode&)>& change) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  RsAddressNode node;
+  getRsAddressNode(reqUrl, node);
+  node.reqUrl = reqUrl;
+  node.updatetime = now;
+  change(node);
+  setRsAddressNode(reqUrl, node);
+}
 
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    RsAddressNode node;
-    getRsAddressNode(reqUrl, node);
-    node.reqUrl = reqUrl;
-    node.updatetime = now;
-    node.accessAddrTTL = ttlSec;
-    node.accessAddrIpv4 = access;
-    setRsAddressNode(reqUrl, node);
-  }
+void RSCache::parseAccessAddr(const Json::Value& accessAddr, uint32_t now, const std::string& ttl, bool enabled) {
+  const uint32_t ttlSec = parseTtl(ttl);
+  forEachNamedHost(accessAddr, [&](const Json::Value& element, const std::string& reqUrl) {
+    const std::string access = enabled ? pickAddress(member(element, "ipv4"), "ipv4", reqUrl) : std::string();
+    storeReplyNode(reqUrl, now, [&](RsAddressNode& node) {
+      node.accessAddrTTL = ttlSec;
+      node.accessAddrIpv4 = access;
+    });
+  });
 }
 
 void RSCache::parseRegionAddr(const Json::Value& regionAddr, uint32_t now, const std::string& ttl, bool enabled) {
-  if (!regionAddr.isArray() || regionAddr.empty()) {
-    return;
-  }
   const uint32_t ttlSec = parseTtl(ttl);
-  for (const Json::Value& element : regionAddr) {
-    const std::string reqUrl = getJsonString(member(element, "reqUrl"), "");
-    if (reqUrl.empty()) {
-      continue;
-    }
+  forEachNamedHost(regionAddr, [&](const Json::Value& element, const std::string& reqUrl) {
     std::string active;
     std::string standby;
     if (enabled) {
       active = pickAddress(member(element, "activeRegionIpv4"), "activeRegionIpv4", reqUrl);
       standby = pickAddress(member(element, "standbyRegionIpv4"), "standbyRegionIpv4", reqUrl);
     }
-
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    RsAddressNode node;
-    getRsAddressNode(reqUrl, node);
-    node.reqUrl = reqUrl;
-    node.updatetime = now;
-    node.regionAddrTTL = ttlSec;
-    node.activeRegionIpv4 = active;
-    node.standbyRegionIpv4 = standby;
-    setRsAddressNode(reqUrl, node);
-  }
+    storeReplyNode(reqUrl, now, [&](RsAddressNode& node) {
+      node.regionAddrTTL = ttlSec;
+      node.activeRegionIpv4 = active;
+      node.standbyRegionIpv4 = standby;
+    });
+  });
 }
 
 std::string RSCache::getJsonString(const Json::Value& value, const std::string& defaultValue) {

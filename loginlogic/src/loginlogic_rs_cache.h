@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -58,6 +59,11 @@ class RSCache {
   friend struct RsCacheTestAccess;
   RSCache() = default;
   ~RSCache() = default;
+
+  // Looks up (or starts) the node of one host named in a reply, stamps it with
+  // the reply's time, lets `change` set the fields of its kind of address and
+  // stores it, all under one hold of the lock.
+  void storeReplyNode(const std::string& reqUrl, uint32_t now, const std::function<void(RsAddressNode&)>& change);
 
   std::recursive_mutex mutex_;
   std::map<std::string, RsAddressNode> nodes_;

@@ -333,18 +333,37 @@ TEST_F(HttpWithRsTest, AnAddressAsHostIsOneAttemptToTheCallersUrl) {
   EXPECT_FALSE(RSCache::getInst().getRsAddressNode(kB, node)) << "an address is never remembered for itself";
 }
 
-TEST_F(HttpWithRsTest, CodesAndRedirectTargetsStayOutOfTheLog) {
+// Through the facade, so that its own input line is checked too; each attempt
+// also leaves one analysis record with its request id and status.
+TEST_F(HttpWithRsTest, CodesAndRedirectTargetsStayOutOfTheLogAndTheAnalysisRecords) {
   setCandidates(kA, "", kB);
   setStatuses({{kA, 302}});
+  commonlib_testing::ClearAnalyseRecords();
   commonlib_testing::LogCapture log;
   Request request(originUrl("/pwenda/mag/callback/LoginPReg?code=AUTHCODE0001"), caFile());
-  EXPECT_EQ(0, HttpWithRs::httpSynSend(request.rec(), nullptr, nullptr));
+  EXPECT_EQ(0, LoginLogicPrivate::getInst().httpSynSendWithRs(request.rec(), 11));
   EXPECT_EQ(200, request.rec()->resp_code);
   EXPECT_STREQ("", request.rec()->redirect_url) << "the deciding attempt's redirect, not the first one's";
+  EXPECT_TRUE(log.contains("input from-ui. httpSynSendWithRs sno = 11, url = "));
   EXPECT_TRUE(log.contains("request originUrl = "));
   EXPECT_TRUE(log.contains(". qor_http_syn_send ret = 0, resp_code = 302"));
   for (const std::string& line : log.lines()) {
     EXPECT_EQ(std::string::npos, line.find("AUTHCODE")) << line;
+  }
+
+  const auto sent = qor_http_testing::RecordedRequests();
+  const auto records = commonlib_testing::AnalyseRecords();
+  ASSERT_EQ(2u, sent.size());
+  ASSERT_EQ(2u, records.size());
+  const char* const statuses[] = {"302", "200"};
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ("native_sdk", records[i].module);
+    EXPECT_EQ("HTTP", records[i].category);
+    EXPECT_EQ("loginlogic::HttpWithRs::httpSynSend", records[i].function);
+    EXPECT_EQ(0u, records[i].text.rfind("[reqid:" + sent[i].requestId + "][resp:https://", 0)) << records[i].text;
+    EXPECT_NE(std::string::npos, records[i].text.find(std::string("] status = ") + statuses[i] + "."))
+        << records[i].text;
+    EXPECT_EQ(std::string::npos, records[i].text.find("AUTHCODE")) << records[i].text;
   }
 }
 
@@ -367,14 +386,15 @@ TEST_F(HttpWithRsTest, ADownloadGoesToTheAccessAddressOnlyAndIsNeverRemembered) 
     std::string attempt;
   } cases[] = {
       {"to the access address, though another worked last", kA, kB, kA},
-      {"no access address: the URL as given", "", kB, "url:" + originUrl("/cfg")},
+      {"no access address: the URL as given", "", kB, "url:" + originUrl("/cfg?sig=DLSECRET01")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setCandidates(c.access, c.lastSuccess, "");
     qor_http_testing::ClearRecordedRequests();
     g_downloadResults = 0;
-    const std::string url = originUrl("/cfg");
+    commonlib_testing::LogCapture log;
+    const std::string url = originUrl("/cfg?sig=DLSECRET01");
     HttpTlsParam tls;
     std::memset(&tls, 0, sizeof(tls));
     tls.tlsMode = 1;
@@ -408,15 +428,19 @@ TEST_F(HttpWithRsTest, ADownloadGoesToTheAccessAddressOnlyAndIsNeverRemembered) 
     ASSERT_EQ(2u, sent[0].headers.size());
     EXPECT_EQ("traceid", sent[0].headers[1].first);
     EXPECT_EQ(c.lastSuccess, lastSuccess());
+    EXPECT_TRUE(log.contains("input from-ui. httpDownloadWithRs sno = 3"));
+    EXPECT_TRUE(log.contains(", requestUrl originUrl = "));
+    for (const std::string& line : log.lines()) EXPECT_EQ(std::string::npos, line.find("DLSECRET")) << line;
   }
 }
 
-TEST_F(HttpWithRsTest, NullArgumentsSendNothing) {
+TEST_F(HttpWithRsTest, NullArgumentsAndAUrlWithoutHostSendNothing) {
   HttpDownloadParam download;
   std::memset(&download, 0, sizeof(download));
   const std::string url = originUrl();
   download.url = url.c_str();
   uint32_t handle = 0;
+  Request noHost("no-host-here", caFile());
   LoginLogicPrivate& facade = LoginLogicPrivate::getInst();
   struct Case {
     const char* name;
@@ -427,6 +451,7 @@ TEST_F(HttpWithRsTest, NullArgumentsSendNothing) {
       {"facade download, null handle", 412200002, facade.httpDownloadWithRs(&download, nullptr, 2)},
       {"facade download, null record", 412200002, facade.httpDownloadWithRs(nullptr, &handle, 3)},
       {"send, null record", 1, HttpWithRs::httpSynSend(nullptr, nullptr, nullptr)},
+      {"send, URL without a host", 1, facade.httpSynSendWithRs(noHost.rec(), 4)},
       {"download, null handle", 1, HttpWithRs::httpDownload(&download, nullptr)},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, c.actual) << c.name;

@@ -427,6 +427,38 @@ TEST_F(RsCacheTest, UnusableRsServerSettingsSendNothing) {
   }
 }
 
+// A setting too long for its record field is logged; the request still goes
+// out, and a CA path that did not fit never turns verification off.
+TEST_F(RsCacheTest, SettingTooLongForItsFieldIsLoggedAndTheRequestStillGoes) {
+  struct Case {
+    const char* name;
+    std::function<void(RSRequestInfo&)> lengthen;
+    bool answered;  // an emptied CA path leaves only the system store, which does not know the test CA
+  };
+  const Case cases[] = {
+      {"proxy account", [](RSRequestInfo& info) { info.proxyInfo.m_strProxyAccount = std::string(300, 'u'); }, true},
+      {"proxy server", [](RSRequestInfo& info) { info.proxyInfo.m_strProxyServer = std::string(2100, 'p'); }, true},
+      {"CA path", [](RSRequestInfo& info) { info.caPath = "/" + std::string(600, 'c'); }, false},
+  };
+  ServeReply(RsReply("1", kHost, {"10.0.0.1"}, {}, {}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshCache();
+    qor_http_testing::ClearRecordedRequests();
+    RSRequestInfo info = Settings();
+    c.lengthen(info);
+    RSCache::getInst().setRsRequestInfo(info);
+    commonlib_testing::LogCapture log;
+
+    EXPECT_EQ(RSCache::getInst().query(kHost).accessAddrIpv4, c.answered ? "10.0.0.1" : "");
+    EXPECT_TRUE(log.contains("security func error "));
+    const std::vector<qor_http_testing::RecordedRequest> recorded = qor_http_testing::RecordedRequests();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_TRUE(recorded[0].verifyPeer);
+    EXPECT_EQ(recorded[0].proxy, "");
+  }
+}
+
 TEST_F(RsCacheTest, ServerCertificateIsVerifiedUnlessTurnedOff) {
   struct Case {
     const char* name;
