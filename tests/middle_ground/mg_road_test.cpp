@@ -23,6 +23,7 @@
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
 #include "loginlogic_rs_cache.h"
+#include "loginlogic_service.h"
 #include "manager_fixture.h"
 #include "mg_gateway_server.h"
 #include "qor_commonlib/testing.h"
@@ -35,6 +36,7 @@
 #include "qor_os_adapter/mirt.h"
 #include "qor_os_adapter/testing.h"
 #include "qor_track/testing.h"
+#include "zelsdk_login.h"
 
 namespace {
 
@@ -651,27 +653,57 @@ TEST_F(MgRoadTest, AReconnectRefusedForGoodEndsTheLoginWithTheServersCode) {
   EXPECT_EQ(2u, gateway_.loginRequests().size()) << "nothing retries a refusal for good";
 }
 
+// The host asks for a refresh through each of its fronts: sent only while
+// logged in, and not twice within 20 s whoever asks.
 TEST_F(MgRoadTest, TheHostsRefreshRequestIsSentOnlyWhenLoggedInAndNotTwiceIn20Seconds) {
-  ASSERT_EQ(0, LoginLogicPrivate::getInst().handlerMiddleGroundToken());
-  drain();
-  EXPECT_TRUE(gateway_.requests().empty()) << "no refresh without a login";
+  struct Front {
+    const char* name;
+    std::function<void()> askForRefresh;
+  };
+  int jsonSerial = 0;
+  const Front fronts[] = {
+      {"facade", [] { ASSERT_EQ(0, LoginLogicPrivate::getInst().handlerMiddleGroundToken()); }},
+      {"ILogin", [] { ASSERT_EQ(0, LoginModule::GetLoginService()->GetLogin()->HandlerMiddleGroundToken()); }},
+      {"JSON service",
+       [&jsonSerial] {
+         const int sno = ++jsonSerial;
+         ProcessRecvMsg(("{\"cmd\":7,\"sno\":" + std::to_string(sno) + "}").c_str());
+         std::vector<Json::Value> replies;
+         char* text = nullptr;
+         while (SendMsgExport(&text)) {
+           replies.push_back(mg_testing::ParseJsonBody(text));
+           FreeExportMsg(text);
+         }
+         ASSERT_EQ(1u, replies.size());
+         EXPECT_EQ(7, replies[0]["rsp"].asInt());
+         EXPECT_EQ(sno, replies[0]["sno"].asInt());
+       }},
+  };
+  for (const Front& front : fronts) {
+    SCOPED_TRACE(front.name);
+    logout();
+    gateway_.clearRequests();
+    front.askForRefresh();
+    drain();
+    EXPECT_TRUE(gateway_.requests().empty()) << "no refresh without a login";
 
-  login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
-  ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
-  gateway_.clearRequests();
-  ASSERT_EQ(0, LoginLogicPrivate::getInst().handlerMiddleGroundToken());
-  drain();
-  EXPECT_EQ(1u, gateway_.requests(mg_testing::kRefreshPath).size());
-
-  advance(10 * kSecond);
-  ASSERT_EQ(0, LoginLogicPrivate::getInst().handlerMiddleGroundToken());
-  drain();
-  EXPECT_EQ(1u, gateway_.requests(mg_testing::kRefreshPath).size()) << "too soon after the last one";
-  advance(10 * kSecond);
-  ASSERT_EQ(0, LoginLogicPrivate::getInst().handlerMiddleGroundToken());
-  drain();
-  EXPECT_EQ(2u, gateway_.requests(mg_testing::kRefreshPath).size());
-  EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+    login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+    ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+    gateway_.clearRequests();
+    advance(20 * kSecond);  // clear of the refresh before
+    front.askForRefresh();
+    drain();
+    EXPECT_EQ(1u, gateway_.requests(mg_testing::kRefreshPath).size());
+    advance(10 * kSecond);
+    front.askForRefresh();
+    drain();
+    EXPECT_EQ(1u, gateway_.requests(mg_testing::kRefreshPath).size()) << "too soon after the last one";
+    advance(10 * kSecond);
+    front.askForRefresh();
+    drain();
+    EXPECT_EQ(2u, gateway_.requests(mg_testing::kRefreshPath).size());
+    EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+  }
 }
 
 // ---- logout ----------------------------------------------------------------------------------
