@@ -18,7 +18,13 @@ LoginManagerInfo renewalOf(const LoginManagerInfo& current, LOGINLOGIC_E_AUTH_TY
   LoginManagerInfo copy = current;
   copy.isRefreshAccessToken = true;
   copy.authInfo.loginAuthType = static_cast<int32_t>(copy.authInfo.authType);
-  copy.authInfo.authType = renewalType;
+  // A middle-ground login keeps its own auth type: the middle ground renews
+  // its token itself and builds every later request from that type (a renewal
+  // type has no request there, so its next refresh would fail for good), and
+  // the gateway leg logs in by ticket whatever type the record carries.
+  if (copy.authInfo.isMiddleGroundAuth() == 0) {
+    copy.authInfo.authType = renewalType;
+  }
   return copy;
 }
 
