@@ -101,17 +101,22 @@ void freeHeaders(HttpHeaderItem* items, uint32_t callerCount) {
 }
 
 // What a previous attempt left in the response fields is released, so each
-// attempt starts from the state the transport expects.
+// attempt starts from the state the transport expects. A reply that no caller
+// will read may still carry a session cookie or a token, so it is wiped first.
 void resetResponse(HttpSynSendParam* param) {
   param->resp_code = 700;
   memset_s(param->redirect_url, sizeof(param->redirect_url), 0, sizeof(param->redirect_url));
   memset_s(param->out_real_auth_name, sizeof(param->out_real_auth_name), 0, sizeof(param->out_real_auth_name));
   if (param->out_header != nullptr) {
+    const size_t bytes = static_cast<size_t>(param->out_header_num) * sizeof(HttpHeaderItem);
+    memset_s(param->out_header, bytes, 0, bytes);
     MIRT_MemFreeD(param->out_header, __LINE__, __FILE__);
     param->out_header = nullptr;
   }
   param->out_header_num = 0;
   if (param->recv_body != nullptr) {
+    const size_t length = std::strlen(param->recv_body);
+    memset_s(param->recv_body, length, 0, length);
     MIRT_MemFreeD(param->recv_body, __LINE__, __FILE__);
     param->recv_body = nullptr;
   }
