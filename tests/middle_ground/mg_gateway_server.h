@@ -67,7 +67,9 @@ class MgGatewayServer {
  public:
   // Serves one port on every address; the login paths grant by default.
   explicit MgGatewayServer(std::vector<std::string> addresses = {"127.0.0.1", "127.0.0.2"})
-      : server_(std::move(addresses)) {
+      : MgGatewayServer(OptionsFor(std::move(addresses))) {}
+  // A gateway presenting another certificate, or sharing another's CA.
+  explicit MgGatewayServer(zel_test::HttpsTestServer::Options options) : server_(std::move(options)) {
     for (const char* path : {kAccountPath, kAuthCodePath, kPcAuthCodePath, kRefreshPath}) {
       routeScripted(path);
     }
@@ -158,6 +160,12 @@ class MgGatewayServer {
     int grants = 0;
     int expiresIn = 7200;
   };
+
+  static zel_test::HttpsTestServer::Options OptionsFor(std::vector<std::string> addresses) {
+    zel_test::HttpsTestServer::Options options;
+    options.addresses = std::move(addresses);
+    return options;
+  }
 
   void routeScripted(const std::string& path) {
     std::shared_ptr<State> state = state_;

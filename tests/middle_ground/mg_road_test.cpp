@@ -771,6 +771,55 @@ TEST_F(MgRoadTest, ALogoutDuringReconnectsStopsThem) {
   EXPECT_FALSE(manager().getLoginManagerInfo().loginIntent);
 }
 
+// ---- certificate check ------------------------------------------------------------------------
+
+// The gateway's certificate is checked unless the host turned the check off:
+// against the CA the host names, else against the system's store.
+TEST_F(MgRoadTest, TheGatewaysCertificateIsCheckedUnlessTheHostTurnedItOff) {
+  using Kind = zel_test::TestCertificates::Kind;
+  struct Case {
+    const char* name;
+    Kind presented;
+    int32_t isVerify;
+    bool withCa;
+    bool logsIn;
+  };
+  const Case cases[] = {
+      {"issued by the named CA", Kind::kOrigin, 1, true, true},
+      {"issued by an unknown CA", Kind::kUnknownCa, 1, true, false},
+      {"issued for another name", Kind::kOtherName, 1, true, false},
+      {"no CA named: the system's store", Kind::kOrigin, 1, false, false},
+      {"check turned off", Kind::kUnknownCa, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logout();
+    journal_.clear();
+    zel_test::HttpsTestServer::Options options;
+    options.addresses = {"127.0.0.1"};
+    options.certificate = c.presented;
+    options.certificates = gateway_.server().sharedCertificates();
+    MgGatewayServer presenting(options);
+    ASSERT_TRUE(presenting.started());
+    AuthorizeInfoEnhance request = mg_testing::MiddleGroundRequest(
+        presenting, LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE, freshAuthCode());
+    request.isVerify = c.isVerify;
+    if (!c.withCa) request.caPath.clear();
+
+    login(request);
+    if (c.logsIn) {
+      EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+      EXPECT_EQ(1u, presenting.requests().size());
+    } else {
+      EXPECT_EQ(MIDDLEGROUND_STATE_IDLE, middleGroundState());
+      EXPECT_TRUE(presenting.requests().empty()) << "nothing is sent over an unchecked connection";
+      EXPECT_EQ((std::vector<std::string>{"login onFailure 412200004 ", "OnLoginResultExt 412200004 "}),
+                journal_.entries());
+    }
+    logout();
+  }
+}
+
 // ---- address fail-over ------------------------------------------------------------------------
 
 TEST_F(MgRoadTest, WithTheFirstResolvedAddressRefusingTheLoginSucceedsOnTheNext) {
