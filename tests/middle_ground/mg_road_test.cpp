@@ -822,6 +822,9 @@ TEST_F(MgRoadTest, TheGatewaysCertificateIsCheckedUnlessTheHostTurnedItOff) {
 
 // ---- address fail-over ------------------------------------------------------------------------
 
+// The resolved addresses are tried in order; the one that worked is kept and
+// carries the refresh and the logout too. The certificate is always checked
+// for the gateway's name.
 TEST_F(MgRoadTest, WithTheFirstResolvedAddressRefusingTheLoginSucceedsOnTheNext) {
   RsAddressNode node;
   node.reqUrl = mg_testing::kGatewayHost;
@@ -832,21 +835,54 @@ TEST_F(MgRoadTest, WithTheFirstResolvedAddressRefusingTheLoginSucceedsOnTheNext)
   node.activeRegionIpv4 = "127.0.0.2";
   RSCache::getInst().setRsAddressNode(mg_testing::kGatewayHost, node);
   ASSERT_TRUE(gateway_.server().SetAddressMode("127.0.0.1", zel_test::AddressMode::kRefuse));
+  gateway_.setGrantExpiry(40);
 
   login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
   EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
-  const std::vector<zel_test::TestRequest> requests = gateway_.requests();
-  ASSERT_EQ(1u, requests.size());
-  EXPECT_EQ("127.0.0.2", requests[0].localAddress);
-  EXPECT_EQ(mg_testing::kGatewayHost, requests[0].serverName) << "the certificate is still checked for the name";
-  EXPECT_EQ(mg_testing::kAuthCodePath, requests[0].path);
-  RsAddressNode stored;
-  ASSERT_TRUE(RSCache::getInst().getRsAddressNode(mg_testing::kGatewayHost, stored));
-  EXPECT_EQ("127.0.0.2", stored.lastSuccessAddress);
   const std::vector<std::string> entries = journal_.entries();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ("login onSuccess " + std::string(kGrantedUid), entries[0]);
-  gateway_.server().SetAddressMode("127.0.0.1", zel_test::AddressMode::kServe);
+  RsAddressNode stored;
+  ASSERT_TRUE(RSCache::getInst().getRsAddressNode(mg_testing::kGatewayHost, stored));
+  EXPECT_EQ("127.0.0.2", stored.lastSuccessAddress);
+
+  advance(30 * kSecond);  // the refresh
+  logout();
+  const std::vector<zel_test::TestRequest> requests = gateway_.requests();
+  const std::vector<std::string> paths = {mg_testing::kAuthCodePath, mg_testing::kRefreshPath,
+                                          mg_testing::kLogoutPath};
+  ASSERT_EQ(paths.size(), requests.size());
+  for (size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_EQ(paths[i], requests[i].path);
+    EXPECT_EQ("127.0.0.2", requests[i].localAddress) << paths[i];
+    EXPECT_EQ(mg_testing::kGatewayHost, requests[i].serverName) << paths[i];
+  }
+}
+
+TEST_F(MgRoadTest, WithEveryResolvedAddressRefusingTheLoginFailsOnceAsANetworkFailure) {
+  RsAddressNode node;
+  node.reqUrl = mg_testing::kGatewayHost;
+  node.updatetime = MIRT_GetSysTimeSec();
+  node.accessAddrTTL = 3600;
+  node.regionAddrTTL = 3600;
+  node.accessAddrIpv4 = "127.0.0.2";
+  node.activeRegionIpv4 = "127.0.0.3";
+  RSCache::getInst().setRsAddressNode(mg_testing::kGatewayHost, node);
+  // 127.0.0.3 is not served at all; the name itself resolves to 127.0.0.1.
+  ASSERT_TRUE(gateway_.server().SetAddressMode("127.0.0.1", zel_test::AddressMode::kRefuse));
+  ASSERT_TRUE(gateway_.server().SetAddressMode("127.0.0.2", zel_test::AddressMode::kCloseOnAccept));
+  qor_http_testing::RecordRequests(true);
+
+  login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+  std::vector<std::string> tried;
+  for (const qor_http_testing::RecordedRequest& sent : qor_http_testing::RecordedRequests()) {
+    tried.push_back(sent.pinnedAddress.empty() ? std::string("(name)") : sent.pinnedAddress);
+  }
+  qor_http_testing::RecordRequests(false);
+  EXPECT_EQ((std::vector<std::string>{"127.0.0.2", "127.0.0.3", "(name)"}), tried);
+  EXPECT_EQ((std::vector<std::string>{"login onFailure 412200003 ", "OnLoginResultExt 412200003 "}),
+            journal_.entries());
+  EXPECT_EQ(MIDDLEGROUND_STATE_IDLE, middleGroundState());
 }
 
 // ---- secrets ---------------------------------------------------------------------------------
