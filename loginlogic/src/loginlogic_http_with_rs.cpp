@@ -148,18 +148,28 @@ int32_t sendToCandidate(HttpSynSendParam* param, const std::string& originUrl, c
   return ret;
 }
 
+// The GUID text of the last successful call, which stands in when none can be
+// made. Never destroyed, as the address cache: a detached worker may make an id
+// while the process exits.
+struct FallbackGuid {
+  std::mutex mutex;
+  std::string text;
+};
+
+FallbackGuid& fallbackGuid() {
+  static FallbackGuid* const fallback = new FallbackGuid();
+  return *fallback;
+}
+
 }  // namespace
 
 std::string HttpWithRs::createTraceId() {
-  // The GUID of the last successful call stands in when none can be made.
-  static std::mutex fallbackMutex;
-  static std::string fallbackGuid;
-
+  FallbackGuid& fallback = fallbackGuid();
   GUID guid{};
   if (CoCreateGuid(&guid) != WIN32COMPAT_S_OK) {
     LOGIC_LOG_WARN << "CoCreateGuid failed, the trace id repeats the last one";
-    std::lock_guard<std::mutex> lock(fallbackMutex);
-    return "pc-" + fallbackGuid;
+    std::lock_guard<std::mutex> lock(fallback.mutex);
+    return "pc-" + fallback.text;
   }
   char text[64] = {0};
   std::snprintf(text, sizeof(text), "{%08lX-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X}",
@@ -167,8 +177,8 @@ std::string HttpWithRs::createTraceId() {
                 static_cast<unsigned>(guid.Data3), guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3],
                 guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
   {
-    std::lock_guard<std::mutex> lock(fallbackMutex);
-    fallbackGuid = text;
+    std::lock_guard<std::mutex> lock(fallback.mutex);
+    fallback.text = text;
   }
   return std::string("pc-") + text;
 }

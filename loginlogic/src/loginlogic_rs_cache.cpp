@@ -262,8 +262,11 @@ int fillProxy(HttpProxyParam& proxy, const ProxyInfo& info, size_t* pwdLength) {
 }  // namespace
 
 RSCache& RSCache::getInst() {
-  static RSCache instance;
-  return instance;
+  // Never destroyed: the login's workers are detached, and a request still in
+  // flight while the process exits resolves and records addresses after the
+  // static objects have begun to go.
+  static RSCache* const instance = new RSCache();
+  return *instance;
 }
 
 void RSCache::setRsRequestInfo(const RSRequestInfo& info) {
