@@ -109,13 +109,15 @@ uint32_t parseTtl(const std::string& text) {
   return static_cast<uint32_t>(value);
 }
 
+// The member, or a null value when the object lacks it (or is no object). The
+// null value is never destroyed, as the cache itself.
 const Json::Value& member(const Json::Value& object, const char* key) {
-  static const Json::Value kNull;
+  static const Json::Value* const kNull = new Json::Value();
   if (!object.isObject()) {
-    return kNull;
+    return *kNull;
   }
   const Json::Value* found = object.find(key, key + std::strlen(key));
-  return found != nullptr ? *found : kNull;
+  return found != nullptr ? *found : *kNull;
 }
 
 // One entry of a reply list, drawn at random so that clients spread over the

@@ -26,8 +26,13 @@ void UseAfterStaticsWent() {
   RsAddressNode node;
   const bool kept = RSCache::getInst().getRsAddressNode(kHost, node) && node.lastSuccessAddress == "10.0.0.7";
   RSCache::getInst().setLastSuccessIp(kHost, "10.0.0.8");
+  // A reply that arrives now: members it lacks ("regionAddr") read as null.
+  RSCache::getInst().updateRsResult(
+      R"({"enabled": "1", "accessAddr": [{"reqUrl": "exit.test.local", "ipv4": ["10.0.0.9"]}]})");
+  const bool stored = RSCache::getInst().getRsAddressNode(kHost, node) && node.accessAddrIpv4 == "10.0.0.9" &&
+                      node.lastSuccessAddress == "10.0.0.8";
   const std::string traceId = HttpWithRs::createTraceId();
-  _exit(kept && traceId.size() == 41 ? 0 : 3);
+  _exit(kept && stored && traceId.size() == 41 ? 0 : 3);
 }
 
 TEST(RsExitOrderDeathTest, CacheAndTraceIdsOutliveTheStaticsOfTheExit) {
@@ -35,6 +40,7 @@ TEST(RsExitOrderDeathTest, CacheAndTraceIdsOutliveTheStaticsOfTheExit) {
       {
         std::atexit(UseAfterStaticsWent);
         RSCache::getInst().setLastSuccessIp(kHost, "10.0.0.7");
+        RSCache::getInst().updateRsResult(R"({"enabled": "0"})");
         HttpWithRs::createTraceId();
         std::exit(0);
       },
