@@ -403,9 +403,9 @@ TEST_F(MgRoadTest, AFailedFirstLoginReachesThePendingCallbackOnceWithItsCode) {
        412200003, ""},
       {"time-out",
        [](MgGatewayServer& g) {
-         qor_http_testing::SetTimeoutUnitMs(2);
+         qor_http_testing::SetTimeoutUnitMs(1);  // 30 ms for the whole request
          zel_test::TestReply slow = mg_testing::GrantReply(MgGatewayServer::NumberedGrant(99));
-         slow.delayMs = 400;
+         slow.delayMs = 200;
          g.queueOnLoginPaths(slow);
        },
        412200004, ""},
