@@ -427,18 +427,33 @@ TEST_F(RsCacheTest, UnusableRsServerSettingsSendNothing) {
   }
 }
 
-// A setting too long for its record field is logged; the request still goes
-// out, and a CA path that did not fit never turns verification off.
-TEST_F(RsCacheTest, SettingTooLongForItsFieldIsLoggedAndTheRequestStillGoes) {
+// Verification stays on unless the settings turn it off. A setting too long
+// for its record field is logged and the request still goes out; a CA path that
+// did not fit never turns verification off, and a proxy that did not fit is
+// not used.
+TEST_F(RsCacheTest, ServerCertificateIsVerifiedUnlessTurnedOffAndOverlongSettingsStillSend) {
   struct Case {
     const char* name;
-    std::function<void(RSRequestInfo&)> lengthen;
-    bool answered;  // an emptied CA path leaves only the system store, which does not know the test CA
+    std::function<void(RSRequestInfo&)> change;
+    bool answered;  // the system store alone does not know the test CA
+    bool verifyPeer;
+    bool copyFailed;
   };
   const Case cases[] = {
-      {"proxy account", [](RSRequestInfo& info) { info.proxyInfo.m_strProxyAccount = std::string(300, 'u'); }, true},
-      {"proxy server", [](RSRequestInfo& info) { info.proxyInfo.m_strProxyServer = std::string(2100, 'p'); }, true},
-      {"CA path", [](RSRequestInfo& info) { info.caPath = "/" + std::string(600, 'c'); }, false},
+      {"test CA file", [](RSRequestInfo&) {}, true, true, false},
+      {"test CA folder", [](RSRequestInfo& info) { info.caPath = certificates_->caFolder(); }, true, true, false},
+      {"system store only", [](RSRequestInfo& info) { info.caPath = ""; }, false, true, false},
+      {"verification off",
+       [](RSRequestInfo& info) {
+         info.isVerify = 0;
+         info.caPath = "";
+       },
+       true, false, false},
+      {"proxy account too long", [](RSRequestInfo& info) { info.proxyInfo.m_strProxyAccount = std::string(300, 'u'); },
+       true, true, true},
+      {"proxy server too long", [](RSRequestInfo& info) { info.proxyInfo.m_strProxyServer = std::string(2100, 'p'); },
+       true, true, true},
+      {"CA path too long", [](RSRequestInfo& info) { info.caPath = "/" + std::string(600, 'c'); }, false, true, true},
   };
   ServeReply(RsReply("1", kHost, {"10.0.0.1"}, {}, {}));
   for (const Case& c : cases) {
@@ -446,46 +461,16 @@ TEST_F(RsCacheTest, SettingTooLongForItsFieldIsLoggedAndTheRequestStillGoes) {
     FreshCache();
     qor_http_testing::ClearRecordedRequests();
     RSRequestInfo info = Settings();
-    c.lengthen(info);
+    c.change(info);
     RSCache::getInst().setRsRequestInfo(info);
     commonlib_testing::LogCapture log;
 
     EXPECT_EQ(RSCache::getInst().query(kHost).accessAddrIpv4, c.answered ? "10.0.0.1" : "");
-    EXPECT_TRUE(log.contains("security func error "));
+    EXPECT_EQ(log.contains("security func error "), c.copyFailed);
     const std::vector<qor_http_testing::RecordedRequest> recorded = qor_http_testing::RecordedRequests();
     ASSERT_EQ(recorded.size(), 1u);
-    EXPECT_TRUE(recorded[0].verifyPeer);
+    EXPECT_EQ(recorded[0].verifyPeer, c.verifyPeer);
     EXPECT_EQ(recorded[0].proxy, "");
-  }
-}
-
-TEST_F(RsCacheTest, ServerCertificateIsVerifiedUnlessTurnedOff) {
-  struct Case {
-    const char* name;
-    int32_t isVerify;
-    std::string caPath;
-    bool answered;
-  };
-  const Case cases[] = {
-      {"test CA file", 1, certificates_->caFile(), true},
-      {"test CA folder", 1, certificates_->caFolder(), true},
-      {"system store only", 1, "", false},
-      {"verification off", 0, "", true},
-  };
-  ServeReply(RsReply("1", kHost, {"10.0.0.1"}, {}, {}));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FreshCache();
-    qor_http_testing::ClearRecordedRequests();
-    RSRequestInfo info = Settings();
-    info.isVerify = c.isVerify;
-    info.caPath = c.caPath;
-    RSCache::getInst().setRsRequestInfo(info);
-
-    EXPECT_EQ(RSCache::getInst().query(kHost).accessAddrIpv4, c.answered ? "10.0.0.1" : "");
-    const std::vector<qor_http_testing::RecordedRequest> recorded = qor_http_testing::RecordedRequests();
-    ASSERT_EQ(recorded.size(), 1u);
-    EXPECT_EQ(recorded[0].verifyPeer, c.isVerify != 0);
   }
 }
 
