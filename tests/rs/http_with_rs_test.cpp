@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +42,22 @@ const char* const kOrigin = "mg.test.local";
 const char* const kA = "127.0.0.1";
 const char* const kB = "127.0.0.2";
 const char* const kHostAddress = "127.0.0.3";
+
+// "pc-" and a braced GUID: hexadecimal digits in upper case except those of
+// the third group, which are in lower case.
+bool IsTraceId(const std::string& id) {
+  const std::string shape = "pc-{HHHHHHHH-HHHH-hhhh-HHHH-HHHHHHHHHHHH}";
+  if (id.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(id[i]);
+    const bool hex = std::isxdigit(c) != 0;
+    const bool ok = shape[i] == 'H'   ? hex && std::islower(c) == 0
+                    : shape[i] == 'h' ? hex && std::isupper(c) == 0
+                                      : id[i] == shape[i];
+    if (!ok) return false;
+  }
+  return true;
+}
 
 // A synchronous request record with its TLS record and headers; releases what
 // the transport handed over.
@@ -278,7 +294,6 @@ TEST_F(HttpWithRsTest, EachAttemptAddsItsOwnTraceIdAndTheCallersHeadersComeBack)
   EXPECT_EQ(callerArray, request.rec()->header);
   EXPECT_EQ(3u, request.rec()->header_num);
   EXPECT_STREQ("User-Agent", request.rec()->header[2].header_name);
-  const std::regex traceId("pc-\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
   std::set<std::string> traceIds;
   const auto sent = qor_http_testing::RecordedRequests();
   ASSERT_EQ(2u, sent.size());
@@ -288,7 +303,7 @@ TEST_F(HttpWithRsTest, EachAttemptAddsItsOwnTraceIdAndTheCallersHeadersComeBack)
     EXPECT_EQ("zel-test", attempt.headers[2].second);
     EXPECT_EQ("traceid", attempt.headers[3].first);
     EXPECT_EQ(41u, attempt.headers[3].second.size());
-    EXPECT_TRUE(std::regex_match(attempt.headers[3].second, traceId)) << attempt.headers[3].second;
+    EXPECT_TRUE(IsTraceId(attempt.headers[3].second)) << attempt.headers[3].second;
     traceIds.insert(attempt.headers[3].second);
   }
   EXPECT_EQ(2u, traceIds.size()) << "a fresh trace id per attempt";

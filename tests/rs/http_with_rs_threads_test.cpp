@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -27,6 +27,22 @@ namespace {
 using loginlogic::HttpWithRs;
 using loginlogic::RSCache;
 using loginlogic::RsAddressNode;
+
+// "pc-" and a braced GUID: hexadecimal digits in upper case except those of
+// the third group, which are in lower case.
+bool IsTraceId(const std::string& id) {
+  const std::string shape = "pc-{HHHHHHHH-HHHH-hhhh-HHHH-HHHHHHHHHHHH}";
+  if (id.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(id[i]);
+    const bool hex = std::isxdigit(c) != 0;
+    const bool ok = shape[i] == 'H'   ? hex && std::islower(c) == 0
+                    : shape[i] == 'h' ? hex && std::isupper(c) == 0
+                                      : id[i] == shape[i];
+    if (!ok) return false;
+  }
+  return true;
+}
 
 TEST(HttpWithRsThreadsTest, ConcurrentFailOverSendsEachGetTheirOwnAnswer) {
   zel_test::HttpsTestServer server({"127.0.0.1", "127.0.0.2", "127.0.0.3"});
@@ -105,7 +121,6 @@ TEST(HttpWithRsThreadsTest, ConcurrentFailOverSendsEachGetTheirOwnAnswer) {
 // While GUIDs fail now and then, every id is still well formed: a fresh one or
 // a repeat of one made before, never a torn text.
 TEST(HttpWithRsThreadsTest, TraceIdsStayWholeWhileGuidsFailOnOtherThreads) {
-  const std::regex wellFormed("pc-\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
   HttpWithRs::createTraceId();  // so that a failure has an id to repeat
   std::atomic<int> malformed{0};
   std::vector<std::thread> threads;
@@ -113,7 +128,7 @@ TEST(HttpWithRsThreadsTest, TraceIdsStayWholeWhileGuidsFailOnOtherThreads) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 200; ++i) {
         if (t == 0 && i % 10 == 0) win32compat_testing::FailNextGuids(2);
-        if (!std::regex_match(HttpWithRs::createTraceId(), wellFormed)) ++malformed;
+        if (!IsTraceId(HttpWithRs::createTraceId())) ++malformed;
       }
     });
   }
