@@ -36,6 +36,7 @@
 #include "qor_os_adapter/mirt.h"
 #include "qor_os_adapter/testing.h"
 #include "qor_track/testing.h"
+#include "zel_utils/testing.h"
 #include "zelsdk_login.h"
 
 namespace {
@@ -258,6 +259,19 @@ class MgRoadTest : public manager_testing::ManagerFixture {
     return ticket;
   }
 
+  // The finished middle-ground login events as "code/isSuccess/authType".
+  static std::vector<std::string> finishedLoginEvents() {
+    std::vector<std::string> events;
+    for (const qor_track::testing::Call& call : qor_track::testing::CallsOf("Track_FinishEvent")) {
+      if (call.args["eventName"].asString() == "ut_event_sdk_login_middleground") {
+        const Json::Value& body = call.args["body"];
+        events.push_back(call.args["code"].asString() + "/" + std::to_string(body["isSuccess"].asInt()) + "/" +
+                         std::to_string(body["authType"].asInt()));
+      }
+    }
+    return events;
+  }
+
   std::vector<std::string> hostFailures() {
     std::vector<std::string> failures;
     for (const std::string& entry : journal_.entries()) {
@@ -299,6 +313,7 @@ TEST_F(MgRoadTest, EachMiddleGroundAuthTypeLogsInAndHandsItsTicketToTheGateway) 
     logout();
     journal_.clear();
     gateway_.clearRequests();
+    qor_track::testing::ClearJournal();
     const size_t gatewayCallsBefore = qor_login_testing::CallCount(kAuthorize);
     const int grant = gateway_.grantsGiven() + 1;
 
@@ -351,6 +366,7 @@ TEST_F(MgRoadTest, EachMiddleGroundAuthTypeLogsInAndHandsItsTicketToTheGateway) 
     const LoginManagerInfo record = manager().getLoginManagerInfo();
     EXPECT_TRUE(record.loginIntent);
     EXPECT_FALSE(record.isInLogininging);
+    EXPECT_EQ(std::vector<std::string>{"0/1/" + std::to_string(c.type)}, finishedLoginEvents());
   }
 }
 
@@ -414,6 +430,7 @@ TEST_F(MgRoadTest, AFailedFirstLoginReachesThePendingCallbackOnceWithItsCode) {
     SCOPED_TRACE(c.name);
     journal_.clear();
     gateway_.clearQueues();
+    qor_track::testing::ClearJournal();
     c.script(gateway_);
     const size_t gatewayCallsBefore = qor_login_testing::CallCount(kAuthorize);
 
@@ -425,6 +442,11 @@ TEST_F(MgRoadTest, AFailedFirstLoginReachesThePendingCallbackOnceWithItsCode) {
     EXPECT_EQ(MIDDLEGROUND_STATE_IDLE, middleGroundState());
     EXPECT_FALSE(manager().getLoginManagerInfo().loginIntent);
     EXPECT_EQ(gatewayCallsBefore, qor_login_testing::CallCount(kAuthorize)) << "the gateway is never asked";
+    // The failure's telemetry: at once, or with the ping's own code once the
+    // ping of the cloud domain measured a network failure.
+    ASSERT_TRUE(commonutil::testing::WaitPingIdle());
+    const std::string eventCode = c.code == 412200003 ? "10003" : std::to_string(c.code);
+    EXPECT_EQ(std::vector<std::string>{eventCode + "/0/5"}, finishedLoginEvents());
 
     // Nothing retries a first login without the retry flag.
     gateway_.server().SetAddressMode("127.0.0.1", zel_test::AddressMode::kServe);
