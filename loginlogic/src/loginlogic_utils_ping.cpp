@@ -1,5 +1,6 @@
 // The ping that completes the telemetry of a failed login with the delay and
 // loss measured towards the cloud domain.
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -65,7 +66,11 @@ void PingResultCallBack::measurementTexts(const commonutil::tagZelPingResult& re
     lossPacketRate = "100";
     return;
   }
-  const int loss = static_cast<int>(static_cast<double>(result.lostCount) * 100.0 / result.sentCount);
+  // The record comes from outside: more lost than sent would overflow the
+  // int the rate is truncated to, and a rate above 100 means nothing anyway.
+  const uint64_t loss = result.lostCount >= result.sentCount
+                            ? 100u
+                            : static_cast<uint64_t>(static_cast<double>(result.lostCount) * 100.0 / result.sentCount);
   lossPacketRate = std::to_string(loss);
   delayTime = std::to_string(result.delayMs == commonutil::kZelPingNoDelay ? kNoMeasurementDelayMs : result.delayMs);
 }

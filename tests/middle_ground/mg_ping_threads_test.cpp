@@ -67,6 +67,9 @@ TEST_F(MiddleGroundPingTest, MeasurementBecomesDelayAndLossTexts) {
       {5, 0, commonutil::kZelPingNoDelay, "5000", "0"},
       {3, 1, 25, "25", "33"},  // truncated, not rounded
       {5, 5, commonutil::kZelPingNoDelay, "5000", "100"},
+      // A record claiming more lost than sent is capped, never overflows.
+      {1, 0xFFFFFFFFu, 7, "7", "100"},
+      {3, 4, 7, "7", "100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "sent " << c.sent << ", lost " << c.lost << ", delay " << c.delay);
