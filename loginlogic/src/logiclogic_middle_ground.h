@@ -243,6 +243,9 @@ class LoginMiddleGround {
 
   static void onRefreshTimer(uint32_t param);
   static void onReconnectTimer(uint32_t param);
+  // Runs the event of an expired timer; when it is refused while the machine
+  // still waits in `armedInState`, starts `timer` again for `retryMs`.
+  int runTimerEvent(int event, uint32_t armedInState, uint32_t timer, uint32_t retryMs);
 
   // The state, the input and the result are written on the main worker and
   // read by the login manager's status and hand-overs on other threads.

@@ -217,14 +217,30 @@ int LoginMiddleGround::loginResultProc(HttpRsp& rsp) {
 
 void LoginMiddleGround::onRefreshTimer(uint32_t /*param*/) {
   MsgMainThreadMgr::getInst()->PushAsyncCmd([]() {
-    return LoginMiddleGround::getInst().runStateMachine(MIDDLEGROUND_EVENT_START_REFRESH_TOKEN, nullptr);
+    return LoginMiddleGround::getInst().runTimerEvent(MIDDLEGROUND_EVENT_START_REFRESH_TOKEN, MIDDLEGROUND_STATE_LOGINED,
+                                                      getInst().refreshTimer_, kMinRefreshPeriodS * 1000u);
   });
 }
 
 void LoginMiddleGround::onReconnectTimer(uint32_t /*param*/) {
   MsgMainThreadMgr::getInst()->PushAsyncCmd([]() {
-    return LoginMiddleGround::getInst().runStateMachine(MIDDLEGROUND_EVENT_RECONNECT_WHEN_LOGINING, nullptr);
+    return LoginMiddleGround::getInst().runTimerEvent(MIDDLEGROUND_EVENT_RECONNECT_WHEN_LOGINING,
+                                                      MIDDLEGROUND_STATE_LOGINING, getInst().reconnectTimer_,
+                                                      kReconnectDelayMs);
   });
+}
+
+int LoginMiddleGround::runTimerEvent(int event, uint32_t armedInState, uint32_t timer, uint32_t retryMs) {
+  const int result = runStateMachine(event, nullptr);
+  // The timers fire once per start, and a refused action leaves the state's
+  // exit and entry (which arm them again) unrun: without a new start here the
+  // login would never refresh or reconnect again while it stays in that state.
+  if (result != 0 && getMiddleGroundState() == armedInState) {
+    const int started = MIRT_StartRelTimer(timer, retryMs, 0);
+    LOGIC_LOG_WARN << "timer event " << eventName(event) << " not done, ret = " << result << ", again in " << retryMs
+                   << " ms, MIRT_StartRelTimer ret = " << started;
+  }
+  return result;
 }
 
 // --- Guards ------------------------------------------------------------------------------------

@@ -525,6 +525,34 @@ TEST_F(MiddleGroundStateMachineTest, HostRefreshTooSoonAfterTheLastIsRefused) {
   EXPECT_EQ(refreshSno + 1, Access::lastSno(MIDDLEGROUND_CONNECT_REFRESH_TOKEN));
 }
 
+// The timer fires once per start. A timer refresh refused as too soon (the
+// wall clock was set back since the last refresh) must not leave the login
+// without any further refresh: the timer is started again and the refresh
+// goes out then.
+TEST_F(MiddleGroundStateMachineTest, RefusedTimerRefreshIsTriedAgainLater) {
+  logIn();
+  ASSERT_EQ(0, mg().runStateMachine(MIDDLEGROUND_EVENT_START_REFRESH_TOKEN, nullptr));
+  ASSERT_EQ(3600000u, armedMs(Access::refreshTimer()));
+  const uint32_t refreshSno = Access::lastSno(MIDDLEGROUND_CONNECT_REFRESH_TOKEN);
+  // The wall clock goes back by all but 10 s of the coming period.
+  mirt_testing::UseManualClock(1'000'000'000 - 3'590'000);
+  mirt_testing::AdvanceClock(3600000);
+  drainMain();
+  EXPECT_EQ(refreshSno, Access::lastSno(MIDDLEGROUND_CONNECT_REFRESH_TOKEN));
+  EXPECT_EQ(S2, mg().getMiddleGroundState());
+  EXPECT_EQ(30000u, armedMs(Access::refreshTimer()));
+  mirt_testing::AdvanceClock(30000);
+  drainMain();
+  EXPECT_EQ(refreshSno + 1, Access::lastSno(MIDDLEGROUND_CONNECT_REFRESH_TOKEN));
+  // A timer that fires after the login left the logged-in state arms nothing.
+  LoginMiddleGroundInfo off = input();
+  off.needLogin = 0;
+  ASSERT_EQ(0, mg().doMiddleGroundLoginInfoChange(off, false));
+  Access::fireRefreshTimer();
+  drainMain();
+  EXPECT_FALSE(armedMs(Access::refreshTimer()).has_value());
+}
+
 // The JSON host's command 7 asks for the same refresh and gets the plain reply.
 TEST_F(MiddleGroundStateMachineTest, JsonCommandSevenRefreshesTheToken) {
   const auto drainReplies = [] {

@@ -45,6 +45,8 @@ struct MiddleGroundTestAccess {
   }
 
   static uint32_t refreshTimer() { return mg().refreshTimer_; }
+  // What the refresh timer's expiry does, as if it had just fired.
+  static void fireRefreshTimer() { LoginMiddleGround::onRefreshTimer(0); }
   static uint32_t reconnectTimer() { return mg().reconnectTimer_; }
 
   static uint32_t lastSno(int32_t connectType) {
