@@ -142,8 +142,10 @@ void MiddleGroundLoginResult::wipeSecrets() noexcept {
 // --- LoginMiddleGround ---------------------------------------------------------------------
 
 LoginMiddleGround& LoginMiddleGround::getInst() {
-  static LoginMiddleGround instance;
-  return instance;
+  // Never destroyed: the workers and the ping's thread are detached, so a reply
+  // or a measurement may still read the machine while the process exits.
+  static LoginMiddleGround* instance = new LoginMiddleGround();
+  return *instance;
 }
 
 LoginMiddleGround::LoginMiddleGround() {
@@ -157,7 +159,7 @@ LoginMiddleGround::LoginMiddleGround() {
   }
 }
 
-// The instance lives until the library unloads; its timers are never released.
+// Never runs for the one instance (see getInst); its timers are never released.
 LoginMiddleGround::~LoginMiddleGround() = default;
 
 bool LoginMiddleGround::infoChanged(const LoginMiddleGroundInfo& oldInfo, const LoginMiddleGroundInfo& newInfo) {

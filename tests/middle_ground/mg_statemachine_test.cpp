@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -832,6 +835,33 @@ TEST_F(MiddleGroundStateMachineTest, LogoutOrNewLoginEndsTheFirstLoginWait) {
     EXPECT_EQ(S2, mg().getMiddleGroundState());
     EXPECT_TRUE(host_.loginResults().empty());
   }
+}
+
+// The workers and the ping's thread are detached, so a reply or a measurement
+// may still reach the machine while the process exits. An exit handler
+// registered before the machine's first use runs after every static built
+// later, which is where such a late reader would be.
+void ReadAfterStaticsWent() {
+  const bool intact = Access::mg().getCryptToken() == "crypt-A" &&
+                      Access::mg().getFailedLoginInfo().middleGroundAddress == "mg.test.local" &&
+                      Access::mg().getMiddleGroundState() == MIDDLEGROUND_STATE_LOGINED;
+  _exit(intact ? 0 : 3);
+}
+
+TEST(MiddleGroundExitDeathTest, MachineOutlivesTheStaticsOfTheExit) {
+  EXPECT_EXIT(
+      {
+        std::atexit(ReadAfterStaticsWent);
+        MiddleGroundLoginResult result;
+        result.crypt_token = "crypt-A";
+        Access::setResult(result);
+        LoginMiddleGroundInfo failed;
+        failed.middleGroundAddress = "mg.test.local";
+        Access::setFailedLoginInfo(failed);
+        Access::setState(MIDDLEGROUND_STATE_LOGINED);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
