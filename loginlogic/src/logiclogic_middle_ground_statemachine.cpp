@@ -57,7 +57,15 @@ constexpr EventName kEventNames[] = {
     {MIDDLEGROUND_EVENT_BUTT, "MIDDLEGROUND_EVENT_BUTT"},
 };
 
-HttpRsp* asReply(void* data) { return static_cast<HttpRsp*>(data); }
+// The result code of the reply an event carries, with the server's message;
+// false for an event without a reply.
+bool replyCode(void* data, bool withLog, int& code, std::string& message) {
+  if (data == nullptr) {
+    return false;
+  }
+  code = LoginMiddleGround::parseRequestResult(*static_cast<const HttpRsp*>(data), message, withLog);
+  return true;
+}
 
 }  // namespace
 
@@ -246,11 +254,9 @@ int LoginMiddleGround::runTimerEvent(int event, uint32_t armedInState, uint32_t 
 // --- Guards ------------------------------------------------------------------------------------
 
 bool LoginMiddleGround::isInErrorCodeSetGuard(void* data) {
-  if (data == nullptr) {
-    return false;
-  }
+  int code = 0;
   std::string message;
-  return LoginUtils::isInErrorCodeSet(parseRequestResult(*asReply(data), message, false));
+  return replyCode(data, false, code, message) && LoginUtils::isInErrorCodeSet(code);
 }
 
 bool LoginMiddleGround::needLoginReTryGuard(void* data) {
@@ -259,11 +265,9 @@ bool LoginMiddleGround::needLoginReTryGuard(void* data) {
     std::lock_guard<std::mutex> lock(mutex_);
     autoRetry = info_.autoReTryWhenLoginTimeout;
   }
-  if (autoRetry == 0 || data == nullptr) {
-    return false;
-  }
+  int code = 0;
   std::string message;
-  return !LoginUtils::isInErrorCodeSet(parseRequestResult(*asReply(data), message, false));
+  return autoRetry != 0 && replyCode(data, false, code, message) && !LoginUtils::isInErrorCodeSet(code);
 }
 
 // --- Row actions ---------------------------------------------------------------------------------
@@ -350,11 +354,11 @@ int LoginMiddleGround::reconnectSuccessProc(void* data) {
 }
 
 int LoginMiddleGround::loginFail(void* data) {
-  if (data == nullptr) {
+  int code = 0;
+  std::string message;
+  if (!replyCode(data, true, code, message)) {
     return kNotHandled;
   }
-  std::string message;
-  const int code = parseRequestResult(*asReply(data), message, true);
   firstLoginOutcomePending_ = false;
   LoginManager::getInst().onAccessLoginFailureWithMessage(code, message);
   if (code == kMiddleGroundNetworkFailure) {
@@ -374,11 +378,11 @@ int LoginMiddleGround::loginFail(void* data) {
 }
 
 int LoginMiddleGround::failToLogout(void* data) {
-  if (data == nullptr) {
+  int code = 0;
+  std::string message;
+  if (!replyCode(data, false, code, message)) {
     return kNotHandled;
   }
-  std::string message;
-  const int code = parseRequestResult(*asReply(data), message, false);
   if (code == kMiddleGroundReplySuccess) {
     return 0;
   }

@@ -47,33 +47,7 @@ constexpr uint32_t S2 = MIDDLEGROUND_STATE_LOGINED;
 constexpr int kNoRetryCode = 10013;  // the server's "4005"
 constexpr const char* kLoginIndex = "ut_event_index_login_middleground";
 
-// What the host is told, from any thread.
-struct HostRecorder : ILoginResultCallback, GlobalCallback {
-  void OnLoginResultExt(uint32_t result, const char* /*description*/, const LoginCompletedResult* /*login*/) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    logins.push_back(static_cast<int64_t>(result));
-    if (onLogin) {
-      onLogin();
-    }
-  }
-  void onError(int32_t result, std::string /*message*/) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    errors.push_back(result);
-  }
-  std::vector<int64_t> loginResults() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return logins;
-  }
-  std::vector<int64_t> errorResults() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return errors;
-  }
-
-  std::mutex mutex;
-  std::vector<int64_t> logins;
-  std::vector<int64_t> errors;
-  std::function<void()> onLogin;
-};
+using HostRecorder = MiddleGroundHostRecorder;
 
 enum class Reply { kOk, kNetwork, kRetryable, kNoRetry };
 
@@ -443,7 +417,7 @@ TEST_F(MiddleGroundStateMachineTest, OldAndNewInputDecideBetweenLoginReconnectLo
     SCOPED_TRACE(testing::Message() << "old " << c.oldCan << ", new " << c.newCan << ", isLogin " << c.isLogin
                                     << ", state " << c.state);
     Access::reset();
-    host_.logins.clear();
+    host_.clear();
     LoginMiddleGroundInfo old = input();
     old.needLogin = c.oldCan ? 1 : 0;
     Access::setInfo(old);
@@ -773,8 +747,7 @@ TEST_F(MiddleGroundStateMachineTest, FirstLoginFailingOverIntoReconnectsReportsI
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Access::reset();
-    host_.logins.clear();
-    host_.errors.clear();
+    host_.clear();
     setIntent(true);
     LoginMiddleGroundInfo info = input();
     info.autoReTryWhenLoginTimeout = 1;
@@ -815,7 +788,7 @@ TEST_F(MiddleGroundStateMachineTest, LogoutOrNewLoginEndsTheFirstLoginWait) {
   for (bool byLogout : {true, false}) {
     SCOPED_TRACE(byLogout ? "logout" : "new login");
     Access::reset();
-    host_.logins.clear();
+    host_.clear();
     LoginMiddleGroundInfo info = input();
     info.autoReTryWhenLoginTimeout = 1;
     ASSERT_EQ(0, mg().doMiddleGroundLoginInfoChange(info, true));

@@ -30,27 +30,7 @@ constexpr const char* kCallbackPath = "/pwenda/mag/callback/LoginPReg";
 constexpr const char* kRefreshPath = "/pwenda/mag/refresh/LoginPReg";
 constexpr const char* kLogoutPath = "/pwenda/mag/v1/sso/logout";
 
-struct HostRecorder : ILoginResultCallback, GlobalCallback {
-  void OnLoginResultExt(uint32_t result, const char*, const LoginCompletedResult*) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    logins.push_back(static_cast<int64_t>(result));
-  }
-  void onError(int32_t result, std::string) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    errors.push_back(result);
-  }
-  std::vector<int64_t> loginResults() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return logins;
-  }
-  std::vector<int64_t> errorResults() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return errors;
-  }
-  std::mutex mutex;
-  std::vector<int64_t> logins;
-  std::vector<int64_t> errors;
-};
+using HostRecorder = MiddleGroundHostRecorder;
 
 class MiddleGroundThreadsTest : public manager_testing::ManagerFixture {
  protected:

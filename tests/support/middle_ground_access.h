@@ -7,12 +7,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "logiclogic_middle_ground.h"
 #include "logiclogic_middle_ground_request.h"
+#include "loginlogic_callbacks.h"
+#include "loginlogic_sdk_callbacks.h"
 #include "loginlogic_message.h"
 #include "qor_os_adapter/mirt.h"
 
@@ -132,6 +137,44 @@ struct MiddleGroundTestAccess {
     });
     finished.wait();
   }
+};
+
+// What the host is told of the login's outcomes and errors, from any thread;
+// `onLogin` runs inside the login report when set.
+struct MiddleGroundHostRecorder : ILoginResultCallback, GlobalCallback {
+  void OnLoginResultExt(uint32_t result, const char* /*description*/, const LoginCompletedResult* /*login*/) override {
+    std::function<void()> hook;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      logins.push_back(static_cast<int64_t>(result));
+      hook = onLogin;
+    }
+    if (hook) {
+      hook();
+    }
+  }
+  void onError(int32_t result, std::string /*message*/) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    errors.push_back(result);
+  }
+  std::vector<int64_t> loginResults() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return logins;
+  }
+  std::vector<int64_t> errorResults() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return errors;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex);
+    logins.clear();
+    errors.clear();
+  }
+
+  std::mutex mutex;
+  std::vector<int64_t> logins;
+  std::vector<int64_t> errors;
+  std::function<void()> onLogin;
 };
 
 }  // namespace loginlogic
