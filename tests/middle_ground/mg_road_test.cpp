@@ -586,14 +586,11 @@ TEST_F(MgRoadTest, ARecordChangeWhileLoggedInReconnectsStaysOrLogsOut) {
   }
 }
 
-// The gateway login renews its token through the login record, which then
-// carries the renewal's auth type; the middle ground's next refresh must still
-// be the one of the login it made. The gateway's timers exist once the module
-// is started.
-// Disabled while the renewal's auth type reaches the middle ground: its
-// refresh and every reconnect after it are then built for auth type 17, which
-// has no path, and fail for ever.
-TEST_F(MgRoadTest, DISABLED_AGatewayRenewalLeavesTheMiddleGroundRefreshAsItWas) {
+// The gateway login renews its token through the login record and the
+// propagation; the middle ground's next refresh must still be the one of the
+// login it made (a renewal's auth type has no middle-ground request). The
+// gateway's timers exist once the module is started.
+TEST_F(MgRoadTest, AGatewayRenewalLeavesTheMiddleGroundRefreshAsItWas) {
   runInFreshProcess([this] {
     ASSERT_EQ(0, LoginLogic::getInst().init(&global_));
     answerGatewayLogins(600);  // the gateway's renewal timer fires after 300 s
@@ -603,9 +600,13 @@ TEST_F(MgRoadTest, DISABLED_AGatewayRenewalLeavesTheMiddleGroundRefreshAsItWas) 
     const Grant granted = MgGatewayServer::NumberedGrant(gateway_.grantsGiven());
     gateway_.clearRequests();
 
+    commonlib_testing::ScopedLogLevel level(2);
+    commonlib_testing::LogCapture capture;
     for (int step = 0; step < 12; ++step) {
       advance(300 * kSecond);
     }
+    commonlib_testing::FlushLog();
+    ASSERT_TRUE(capture.contains("refreshAccessTokenProc enter")) << "the gateway's renewal ran";
     const std::vector<zel_test::TestRequest> refreshes = gateway_.loginRequests();
     ASSERT_FALSE(refreshes.empty());
     EXPECT_EQ(mg_testing::kRefreshPath, refreshes[0].path);
