@@ -74,6 +74,26 @@ int32_t leadingNumber(const std::string& text) {
   return static_cast<int32_t>(number);
 }
 
+// A parsed reply body; it holds the reply's tokens, so its strings are wiped
+// when it goes.
+struct ParsedReply {
+  explicit ParsedReply(const std::string& body) : parsed(LoginMiddleGroundRequest::parseBody(body, root)) {}
+  ~ParsedReply() { LoginMiddleGroundRequest::wipeJson(root); }
+  ParsedReply(const ParsedReply&) = delete;
+  ParsedReply& operator=(const ParsedReply&) = delete;
+
+  Json::Value root;
+  const bool parsed;
+};
+
+// The length of a string value without copying it (0 for any other value).
+size_t stringLength(const Json::Value& value) {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  if (!value.isString() || !value.getString(&begin, &end)) return 0;
+  return static_cast<size_t>(end - begin);
+}
+
 void recordUnprocessed(const std::string& body) {
   const std::string masked = LoginMiddleGroundRequest::maskedBody(body);
   LoginUtils::utAddUserTrack("1", kUnprocessedEvent, masked.c_str(), "", "");
@@ -151,8 +171,9 @@ int LoginMiddleGround::parseRequestResult(const HttpRsp& rsp, std::string& messa
     return kMiddleGroundRequestFailure;
   }
 
-  Json::Value root;
-  if (!LoginMiddleGroundRequest::parseBody(rsp.body, root)) {
+  const ParsedReply reply(rsp.body);
+  const Json::Value& root = reply.root;
+  if (!reply.parsed) {
     if (withLog) {
       LOGIC_LOG_ERR << "3 sno = " << rsp.sno << ", httpRsp.body = " << LoginMiddleGroundRequest::maskedBody(rsp.body);
     }
@@ -160,9 +181,9 @@ int LoginMiddleGround::parseRequestResult(const HttpRsp& rsp, std::string& messa
     return kMiddleGroundReplyNotUnderstood;
   }
 
-  const Json::Value& cryptToken = member(root, "crypt_token");
-  if (cryptToken.isString() && !cryptToken.asString().empty()) {
-    if (withLog) LOGIC_LOG_INFO << "result is success crypt_token.len = " << cryptToken.asString().size();
+  const size_t cryptTokenLength = stringLength(member(root, "crypt_token"));
+  if (cryptTokenLength > 0) {
+    if (withLog) LOGIC_LOG_INFO << "result is success crypt_token.len = " << cryptTokenLength;
     return kMiddleGroundReplySuccess;
   }
 
@@ -186,8 +207,9 @@ int LoginMiddleGround::parseRequestResult(const HttpRsp& rsp, std::string& messa
 int LoginMiddleGround::loginOrRefreshtokenSuccessProc(void* data) {
   const auto* rsp = static_cast<const HttpRsp*>(data);
   if (rsp == nullptr) return 1;
-  Json::Value root;
-  if (!LoginMiddleGroundRequest::parseBody(rsp->body, root) || !root.isObject()) {
+  const ParsedReply reply(rsp->body);
+  const Json::Value& root = reply.root;
+  if (!reply.parsed || !root.isObject()) {
     LOGIC_LOG_ERR << "success reply of sno = " << rsp->sno << " is no JSON object, nothing stored";
     return 0;
   }

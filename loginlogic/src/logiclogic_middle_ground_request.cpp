@@ -67,9 +67,19 @@ struct SendRecords {
     send.proxyInfo = &proxy;
     send.tlsParam = &tls;
   }
+  // The reply carries the granted tokens and its headers may carry a session
+  // cookie, so both are wiped before they go back to the allocator.
   ~SendRecords() {
-    if (send.recv_body != nullptr) MIRT_MemFreeD(send.recv_body, __LINE__, __FILE__);
-    if (send.out_header != nullptr) MIRT_MemFreeD(send.out_header, __LINE__, __FILE__);
+    if (send.recv_body != nullptr) {
+      const size_t length = std::strlen(send.recv_body);
+      memset_s(send.recv_body, length, 0, length);
+      MIRT_MemFreeD(send.recv_body, __LINE__, __FILE__);
+    }
+    if (send.out_header != nullptr) {
+      const size_t bytes = static_cast<size_t>(send.out_header_num) * sizeof(HttpHeaderItem);
+      memset_s(send.out_header, bytes, 0, bytes);
+      MIRT_MemFreeD(send.out_header, __LINE__, __FILE__);
+    }
     memset_s(&proxy, sizeof(proxy), 0, sizeof(proxy));
     memset_s(headers, sizeof(headers), 0, sizeof(headers));
     memset_s(&tls, sizeof(tls), 0, sizeof(tls));
@@ -271,6 +281,8 @@ void maskCredentials(Json::Value& value) {
   if (value.isObject()) {
     for (const std::string& name : value.getMemberNames()) {
       if (isCredentialKey(name)) {
+        // The replaced value is freed by the assignment: wiped first.
+        LoginMiddleGroundRequest::wipeJson(value[name]);
         value[name] = "***";
       } else {
         maskCredentials(value[name]);
@@ -282,6 +294,18 @@ void maskCredentials(Json::Value& value) {
 }
 
 void wipe(std::string& text) noexcept { SecureWipe(text); }
+
+// A heap copy, or null when memory runs out: nothrow new covers the object, the
+// catch a member's copy (the object itself is gone again then). No exception
+// leaves the module.
+template <class T>
+T* cloneOrNull(const T& original) {
+  try {
+    return new (std::nothrow) T(original);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 }  // namespace
 
@@ -306,14 +330,7 @@ LoginMiddleGroundDataGroup::~LoginMiddleGroundDataGroup() {
   wipe(refreshToken);
 }
 
-LoginMiddleGroundDataGroup* LoginMiddleGroundDataGroup::Clone() const {
-  try {
-    return new (std::nothrow) LoginMiddleGroundDataGroup(*this);
-  } catch (const std::bad_alloc&) {
-    // A member's copy ran out of memory; the object itself is gone again.
-    return nullptr;
-  }
-}
+LoginMiddleGroundDataGroup* LoginMiddleGroundDataGroup::Clone() const { return cloneOrNull(*this); }
 
 HttpRsp& HttpRsp::operator=(const HttpRsp& other) {
   if (this != &other) {
@@ -334,13 +351,7 @@ HttpRsp::~HttpRsp() {
   wipe(authCode);
 }
 
-HttpRsp* HttpRsp::Clone() const {
-  try {
-    return new (std::nothrow) HttpRsp(*this);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+HttpRsp* HttpRsp::Clone() const { return cloneOrNull(*this); }
 
 // --- Server error codes -------------------------------------------------------------------
 
@@ -369,11 +380,30 @@ bool LoginMiddleGroundRequest::parseBody(const std::string& body, Json::Value& o
   return parsed;
 }
 
+void LoginMiddleGroundRequest::wipeJson(Json::Value& value) noexcept {
+  if (value.isString()) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    // A parsed or assigned string is the value's own heap copy.
+    if (value.getString(&begin, &end) && end > begin) {
+      const size_t length = static_cast<size_t>(end - begin);
+      memset_s(const_cast<char*>(begin), length, 0, length);
+    }
+  } else if (value.isObject() || value.isArray()) {
+    for (Json::Value& child : value) wipeJson(child);
+  }
+}
+
 std::string LoginMiddleGroundRequest::maskedBody(const std::string& body) {
   Json::Value root;
-  if (!parseBody(body, root)) return "(not JSON, length " + std::to_string(body.size()) + ")";
+  if (!parseBody(body, root)) {
+    wipeJson(root);
+    return "(not JSON, length " + std::to_string(body.size()) + ")";
+  }
   maskCredentials(root);
-  return LoginUtils::jsonToString(root);
+  std::string masked = LoginUtils::jsonToString(root);
+  wipeJson(root);
+  return masked;
 }
 
 // --- Requests -------------------------------------------------------------------------------

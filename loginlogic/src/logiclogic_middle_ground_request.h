@@ -78,8 +78,13 @@ class LoginMiddleGroundRequest {
   // body only as its length.
   static std::string maskedBody(const std::string& body);
   // Parses a reply body through the utility module's parser; the temporary
-  // copy it needs is wiped.
+  // copy it needs is wiped. The tree holds the reply's tokens: its taker wipes
+  // it with wipeJson when done.
   static bool parseBody(const std::string& body, Json::Value& out);
+  // Zeroes the bytes of every string value in the tree (the values keep their
+  // lengths), so that the tokens of a parsed reply do not outlive their use in
+  // freed memory.
+  static void wipeJson(Json::Value& value) noexcept;
 };
 
 // Server "errorCode" -> module result code; built before any other code runs.

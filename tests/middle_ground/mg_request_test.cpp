@@ -315,6 +315,42 @@ TEST_F(MgRequestTest, AnAuthTypeWithoutCredentialsSendsNothingAndFails) {
   EXPECT_EQ(loginlogic::kMiddleGroundRequestFailure, LoginMiddleGround::parseRequestResult(rsp, message, true));
 }
 
+TEST_F(MgRequestTest, AValueTooLongForItsFieldIsLeftOutAndTheRequestStillGoesOut) {
+  // One byte more than the header value field holds with its zero.
+  const std::string longAgent(sizeof(HttpHeaderItem::header_value), 'a');
+  struct LongCase {
+    const char* name;
+    bool logout;
+    const char* path;
+  };
+  const std::vector<LongCase> cases = {
+      {"login", false, kAccountPath},
+      {"logout", true, kLogoutPath},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_->clearRequests();
+    commonlib_testing::LogCapture capture;
+    commonlib_testing::ScopedLogLevel level(2);
+    LoginMiddleGroundDataGroup group = Group(0, 0, "", "");
+    group.info.middleGroundUserAgent = longAgent;
+    if (c.logout) {
+      MiddleGroundLoginResult result;
+      result.crypt_token = kCryptToken;
+      EXPECT_EQ(0, LoginMiddleGroundRequest::logoutProc(group.info, result));
+    } else {
+      EXPECT_EQ(0, LoginMiddleGroundRequest::sendRequest(group).enCode);
+    }
+
+    const std::vector<zel_test::TestRequest> requests = server_->requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(c.path, requests.front().path);
+    EXPECT_NE(longAgent, requests.front().header("User-Agent"));
+    EXPECT_EQ("en_US", requests.front().header("lang"));
+    EXPECT_TRUE(capture.contains("secure function return error"));
+  }
+}
+
 TEST_F(MgRequestTest, DeviceInfoListsEveryAdapterThenCpuIdThenGuid) {
   win32compat_testing::SetCpuId(0x000906EA, 0xBFEBFBFF);
   struct DeviceCase {
@@ -498,6 +534,19 @@ TEST_F(MgRequestTest, ARefreshReplyOverwritesEveryFieldButKeepsTheAuthCodeThatWo
   stored = mg.getMiddleGroundLoginResult();
   EXPECT_EQ("u-3", stored.uid);
   EXPECT_EQ("code-3", stored.authCode);
+}
+
+TEST_F(MgRequestTest, AParsedReplyIsWipedDownToItsNestedValues) {
+  Json::Value root;
+  ASSERT_TRUE(LoginMiddleGroundRequest::parseBody(
+      "{\"crypt_token\":\"" + kCryptToken + "\",\"expires_in\":3600,\"data\":{\"list\":[\"" + kRefreshToken +
+          "\",{\"code\":\"" + kAuthCode + "\"}]}}",
+      root));
+  LoginMiddleGroundRequest::wipeJson(root);
+  EXPECT_EQ(std::string(kCryptToken.size(), '\0'), root["crypt_token"].asString());
+  EXPECT_EQ(std::string(kRefreshToken.size(), '\0'), root["data"]["list"][0].asString());
+  EXPECT_EQ(std::string(kAuthCode.size(), '\0'), root["data"]["list"][1]["code"].asString());
+  EXPECT_EQ(3600, root["expires_in"].asInt());
 }
 
 // --- Logout -------------------------------------------------------------------------------

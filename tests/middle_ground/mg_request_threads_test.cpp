@@ -19,6 +19,7 @@
 #include "logiclogic_middle_ground_request.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_message.h"
+#include "qor_commonlib/testing.h"
 #include "qor_httptrans/testing.h"
 
 namespace loginlogic {
@@ -76,6 +77,8 @@ TEST(MgRequestThreadsTest, AnAuthCodeIsSentUntilAReplyWasWonWithIt) {
   qor_http_testing::SetResolveOverride(kHost, "127.0.0.1");
   server.SetFallback([](const zel_test::TestRequest&) { return zel_test::MakeReply(200, "{\"crypt_token\":\"t\"}"); });
 
+  commonlib_testing::LogCapture capture;
+  commonlib_testing::ScopedLogLevel level(2);
   MiddleGroundLoginResult stored;
   stored.authCode = kStoredCode;
   stored.refresh_token = kStoredRefreshToken;
@@ -136,6 +139,15 @@ TEST(MgRequestThreadsTest, AnAuthCodeIsSentUntilAReplyWasWonWithIt) {
   EXPECT_EQ(kStoredCode, after.authCode);
   EXPECT_EQ(kStoredRefreshToken, after.refresh_token);
   EXPECT_EQ("", after.crypt_token);
+
+  // Each posting logged its request, with the code and the token it carried masked.
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_TRUE(capture.contains("request sno = " + std::to_string(i + 1) + ", connectType = ")) << i;
+  }
+  EXPECT_TRUE(capture.contains("m_strProxyAccountPswd.len =0"));
+  for (const std::string& secret : {kStoredCode, kStoredRefreshToken, std::string("auth-code-new-0f2e")}) {
+    for (const std::string& line : capture.lines()) EXPECT_EQ(std::string::npos, line.find(secret)) << line;
+  }
 
   MiddleGroundTestAccess::setResult(MiddleGroundLoginResult());
   MiddleGroundTestAccess::setLastSnos(0);
