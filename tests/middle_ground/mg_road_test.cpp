@@ -200,8 +200,9 @@ class MgRoadTest : public manager_testing::ManagerFixture {
 
   // The engine grants every gateway authorisation with user data whose token
   // lives `expires` seconds, echoing the request's serial number.
-  void answerGatewayLogins(uint32_t expires) {
-    qor_login_testing::SetAutoResponder(kAuthorize, [this, expires](const qor_login_testing::EngineCall& call) {
+  void answerGatewayLogins(uint32_t expires, bool useGlobalProxy = false) {
+    qor_login_testing::SetAutoResponder(kAuthorize, [this, expires, useGlobalProxy](
+                                                        const qor_login_testing::EngineCall& call) {
       std::lock_guard<std::mutex> lock(buildersMutex_);
       builders_.push_back(std::make_unique<qor_login_testing::UserDataBuilder>());
       qor_login_testing::UserDataBuilder& builder = *builders_.back();
@@ -211,6 +212,7 @@ class MgRoadTest : public manager_testing::ManagerFixture {
       qor_login_testing::PutText(builder.Data().refreshToken, "kro-refresh-e2e");
       builder.Data().expires = expires;
       builder.Data().refreshValidPeriod = expires * 2;
+      builder.Data().useGlobalProxy = useGlobalProxy ? 1 : 0;
       qor_login_testing::InjectEvent(QOR_LOGIN_EVT_KRO_AUTHORIZE_USERDATA_RESULT, 0, 0, builder.TakeEventBytes());
     });
   }
@@ -586,35 +588,52 @@ TEST_F(MgRoadTest, ARecordChangeWhileLoggedInReconnectsStaysOrLogsOut) {
   }
 }
 
-// The gateway login renews its token through the login record and the
-// propagation; the middle ground's next refresh must still be the one of the
-// login it made (a renewal's auth type has no middle-ground request). The
-// gateway's timers exist once the module is started.
-TEST_F(MgRoadTest, AGatewayRenewalLeavesTheMiddleGroundRefreshAsItWas) {
-  runInFreshProcess([this] {
+// The gateway login renews its token and its user data through the login
+// record and the propagation; the middle ground's next refresh must still be
+// the one of the login it made (a renewal's auth type has no middle-ground
+// request). The gateway's timers exist once the module is started.
+TEST_F(MgRoadTest, GatewayRenewalsLeaveTheMiddleGroundRefreshAsItWas) {
+  struct Case {
+    const char* name;
+    uint32_t gatewayExpires;
+    bool useGlobalProxy;  // the user data are renewed hourly only then
+    int middleGroundExpiresIn;
+    const char* renewalLog;
+  };
+  const Case cases[] = {
+      {"token renewal after 300 s", 600, false, 7200, "refreshAccessTokenProc enter"},
+      {"user-data renewal after 3600 s", 86400, true, 14400, "refreshUserDataInfoProc enter"},
+  };
+  runInFreshProcess([this, &cases] {
     ASSERT_EQ(0, LoginLogic::getInst().init(&global_));
-    answerGatewayLogins(600);  // the gateway's renewal timer fires after 300 s
-    gateway_.setGrantExpiry(7200);
-    login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
-    ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
-    const Grant granted = MgGatewayServer::NumberedGrant(gateway_.grantsGiven());
-    gateway_.clearRequests();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      logout();
+      journal_.clear();
+      answerGatewayLogins(c.gatewayExpires, c.useGlobalProxy);
+      gateway_.setGrantExpiry(c.middleGroundExpiresIn);
+      login(middleGroundRequest(LOGINLOGIC_E_AUTH_TYPE_MIDDLEGROUND_AUTH_CODE));
+      ASSERT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+      const Grant granted = MgGatewayServer::NumberedGrant(gateway_.grantsGiven());
+      gateway_.clearRequests();
 
-    commonlib_testing::ScopedLogLevel level(2);
-    commonlib_testing::LogCapture capture;
-    for (int step = 0; step < 12; ++step) {
-      advance(300 * kSecond);
+      commonlib_testing::ScopedLogLevel level(2);
+      commonlib_testing::LogCapture capture;
+      const uint64_t refreshAfterMs = static_cast<uint64_t>(c.middleGroundExpiresIn / 2) * kSecond;
+      for (uint64_t elapsed = 0; elapsed < refreshAfterMs; elapsed += 300 * kSecond) {
+        advance(300 * kSecond);
+      }
+      commonlib_testing::FlushLog();
+      ASSERT_TRUE(capture.contains(c.renewalLog)) << "the gateway's renewal ran";
+      const std::vector<zel_test::TestRequest> refreshes = gateway_.loginRequests();
+      ASSERT_FALSE(refreshes.empty());
+      EXPECT_EQ(mg_testing::kRefreshPath, refreshes[0].path);
+      EXPECT_EQ(granted.refreshToken, mg_testing::ParseJsonBody(refreshes[0].body)["refresh_token"].asString());
+      EXPECT_EQ(1u, refreshes.size()) << "one refresh, no reconnects";
+      EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+      EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED, LoginKRO::getInst().getKroState());
+      EXPECT_TRUE(hostFailures().empty()) << ::testing::PrintToString(journal_.entries());
     }
-    commonlib_testing::FlushLog();
-    ASSERT_TRUE(capture.contains("refreshAccessTokenProc enter")) << "the gateway's renewal ran";
-    const std::vector<zel_test::TestRequest> refreshes = gateway_.loginRequests();
-    ASSERT_FALSE(refreshes.empty());
-    EXPECT_EQ(mg_testing::kRefreshPath, refreshes[0].path);
-    EXPECT_EQ(granted.refreshToken, mg_testing::ParseJsonBody(refreshes[0].body)["refresh_token"].asString());
-    EXPECT_EQ(1u, refreshes.size()) << "one refresh, no reconnects";
-    EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
-    EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED, LoginKRO::getInst().getKroState());
-    EXPECT_TRUE(hostFailures().empty()) << ::testing::PrintToString(journal_.entries());
     logout();
   });
 }
