@@ -350,6 +350,8 @@ int LoginMiddleGround::reconnectSuccessProc(void* data) {
   firstLoginOutcomePending_ = false;
   LOGIC_LOG_INFO << "reconnect ends the first login: success";
   LoginManager::getInst().onAccessLoginSuccess();
+  // The attempt's telemetry event is still open since the first login failed.
+  finishLoginEvent("0", 1);
   return 0;
 }
 
@@ -391,6 +393,7 @@ int LoginMiddleGround::failToLogout(void* data) {
     // login's own outcome.
     firstLoginOutcomePending_ = false;
     LoginManager::getInst().onAccessLoginFailureWithMessage(code, message);
+    finishLoginEvent(std::to_string(code), 0);
   } else {
     LoginManager::getInst().onMiddleGroundFailToLogout(code, message);
   }

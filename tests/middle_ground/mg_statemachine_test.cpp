@@ -739,16 +739,27 @@ TEST_F(MiddleGroundStateMachineTest, FirstLoginFailingOverIntoReconnectsReportsI
     std::vector<int64_t> logins;
     std::vector<int64_t> errors;
     uint32_t state;
+    const char* eventCode;  // of the login's telemetry event, finished once
+    int eventSuccess;
   };
   const std::vector<Case> cases = {
-      {"reconnect succeeds", Reply::kOk, {0}, {}, S2},
-      {"reconnect refused", Reply::kNoRetry, {kNoRetryCode}, {}, S0},
+      {"reconnect succeeds", Reply::kOk, {0}, {}, S2, "0", 1},
+      {"reconnect refused", Reply::kNoRetry, {kNoRetryCode}, {}, S0, "10013", 0},
+  };
+  const auto expectEventFinishedOnce = [](const Case& c) {
+    const auto finished = qor_track::testing::CallsOf("Track_FinishEvent");
+    ASSERT_EQ(1u, finished.size());
+    EXPECT_EQ(kLoginIndex, finished[0].args["indexName"].asString());
+    EXPECT_EQ(c.eventCode, finished[0].args["code"].asString());
+    EXPECT_EQ(c.eventSuccess, finished[0].args["body"]["isSuccess"].asInt());
+    EXPECT_EQ("mg.test.local", finished[0].args["body"]["middleGroundAddress"].asString());
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Access::reset();
     host_.clear();
     setIntent(true);
+    qor_track::testing::ClearJournal();
     LoginMiddleGroundInfo info = input();
     info.autoReTryWhenLoginTimeout = 1;
     ASSERT_EQ(0, mg().doMiddleGroundLoginInfoChange(info, true));
@@ -758,6 +769,7 @@ TEST_F(MiddleGroundStateMachineTest, FirstLoginFailingOverIntoReconnectsReportsI
     HttpRsp network = reply(MIDDLEGROUND_CONNECT_RECONNECT, Reply::kNetwork);
     mg().loginResultProc(network);
     EXPECT_TRUE(host_.loginResults().empty());
+    EXPECT_TRUE(qor_track::testing::CallsOf("Track_FinishEvent").empty());
     mirt_testing::AdvanceClock(5000);
     drainMain();
     HttpRsp end = reply(MIDDLEGROUND_CONNECT_RECONNECT, c.end);
@@ -766,6 +778,7 @@ TEST_F(MiddleGroundStateMachineTest, FirstLoginFailingOverIntoReconnectsReportsI
     EXPECT_EQ(c.logins, host_.loginResults());
     EXPECT_EQ(c.errors, host_.errorResults());
     EXPECT_FALSE(Access::firstLoginOutcomePending());
+    expectEventFinishedOnce(c);
     if (c.state != S2) {
       continue;
     }
@@ -779,6 +792,8 @@ TEST_F(MiddleGroundStateMachineTest, FirstLoginFailingOverIntoReconnectsReportsI
     mg().loginResultProc(refused);
     EXPECT_EQ(c.logins, host_.loginResults());
     EXPECT_EQ(std::vector<int64_t>{kNoRetryCode}, host_.errorResults());
+    // They were no login attempt of their own.
+    expectEventFinishedOnce(c);
   }
 }
 
