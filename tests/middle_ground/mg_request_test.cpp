@@ -373,6 +373,8 @@ TEST_F(MgRequestTest, DeviceInfoListsEveryAdapterThenCpuIdThenGuid) {
   };
   for (const DeviceCase& c : cases) {
     SCOPED_TRACE(c.name);
+    commonlib_testing::LogCapture capture;
+    commonlib_testing::ScopedLogLevel level(2);
     win32compat_testing::SetAdapters(c.adapters);
     win32compat_testing::SetMachineId(c.machineId);
     Json::Value body(Json::objectValue);
@@ -386,6 +388,11 @@ TEST_F(MgRequestTest, DeviceInfoListsEveryAdapterThenCpuIdThenGuid) {
       EXPECT_EQ((std::set<std::string>{"deviceType", "deviceValue"}), MemberNames(list[i]));
       EXPECT_EQ(c.expected[i].first, list[i]["deviceType"].asString()) << i;
       EXPECT_EQ(c.expected[i].second, list[i]["deviceValue"].asString()) << i;
+      // Each value identifies the machine: its log line shows it masked.
+      EXPECT_TRUE(capture.contains(c.expected[i].first + " = ")) << i;
+      for (const std::string& line : capture.lines()) {
+        EXPECT_EQ(std::string::npos, line.find(c.expected[i].second)) << line;
+      }
     }
   }
 }
@@ -427,6 +434,12 @@ TEST_F(MgRequestTest, EveryKindOfReplyGetsItsResultCode) {
       {"unknown server code", 0, 200, "{\"errorCode\":\"9999\"}", loginlogic::kMiddleGroundReplyNotUnderstood, "",
        true},
       {"JSON that is no object", 0, 200, "[401]", loginlogic::kMiddleGroundReplyNotUnderstood, "", true},
+      {"crypt_token that is no string", 0, 200, "{\"crypt_token\":5,\"errorCode\":\"1031\"}", 10018, "", false},
+      {"errorMessage that is no string", 0, 200, "{\"errorCode\":\"4003\",\"errorMessage\":7}", 10016, "", false},
+      {"errorCode without a leading number reads as 0", 0, 200, "{\"errorCode\":\"x1031\"}",
+       loginlogic::kMiddleGroundReplyNotUnderstood, "", true},
+      {"errorCode beyond 32 bits", 0, 200, "{\"errorCode\":\"4294968327\"}",
+       loginlogic::kMiddleGroundReplyNotUnderstood, "", true},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);
