@@ -495,11 +495,18 @@ TEST_F(MiddleGroundStateMachineTest, HostRefreshTooSoonAfterTheLastIsRefused) {
   commonlib_testing::FlushLog();
   EXPECT_TRUE(log.contains("startRefreshToken too frequent warn."));
   EXPECT_TRUE(log.contains("now - lasttime = 10"));
+  EXPECT_TRUE(log.contains("middleGround change fail. ulEvent = MIDDLEGROUND_EVENT_START_REFRESH_TOKEN [5], "
+                           "currenState=2, >> pstNextState=2 beforjump fail."));
 
   // Twenty seconds after the last one it goes out.
   mirt_testing::AdvanceClock(10000);
+  commonlib_testing::LogCapture sent;
   EXPECT_EQ(0, mg().runStateMachine(MIDDLEGROUND_EVENT_START_REFRESH_TOKEN, nullptr));
   EXPECT_EQ(refreshSno + 1, Access::lastSno(MIDDLEGROUND_CONNECT_REFRESH_TOKEN));
+  commonlib_testing::FlushLog();
+  EXPECT_TRUE(sent.contains("middleGround change success.  ulEvent = MIDDLEGROUND_EVENT_START_REFRESH_TOKEN [5], "
+                            "currenState=2, >> pstNextState=2"));
+  EXPECT_TRUE(sent.contains("startRefreshToken request ret = 0"));
 }
 
 // The timer fires once per start. A timer refresh refused as too soon (the
