@@ -517,6 +517,7 @@ TEST_F(MgRoadTest, TheTokenIsRefreshedAtHalfItsValidityButNotBefore30Seconds) {
     const std::vector<zel_test::TestRequest> logins = gateway_.loginRequests();
     ASSERT_FALSE(logins.empty());
     gateway_.clearRequests();
+    const size_t gatewayCallsAfterLogin = qor_login_testing::CallCount(kAuthorize);
 
     advance(c.refreshAfterSeconds * kSecond - 1);
     EXPECT_TRUE(gateway_.loginRequests().empty());
@@ -535,6 +536,10 @@ TEST_F(MgRoadTest, TheTokenIsRefreshedAtHalfItsValidityButNotBefore30Seconds) {
       EXPECT_FALSE(body.isMember("code"));
     }
     EXPECT_EQ(MIDDLEGROUND_STATE_LOGINED, middleGroundState());
+    // The gateway's session goes on: a new ticket of the same user is no reason
+    // to log in there again.
+    EXPECT_EQ(gatewayCallsAfterLogin, qor_login_testing::CallCount(kAuthorize));
+    EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED, LoginKRO::getInst().getKroState());
     EXPECT_TRUE(hostFailures().empty()) << ::testing::PrintToString(journal_.entries());
   }
 }
