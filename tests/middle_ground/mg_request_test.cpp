@@ -458,9 +458,22 @@ TEST_F(MgRequestTest, EveryKindOfReplyGetsItsResultCode) {
 }
 
 TEST_F(MgRequestTest, CodesOfServerRefusalsAreNeverRetriedAndTheOthersAre) {
-  for (const auto& entry : loginlogic::ServerCodeErrorMap()) {
-    EXPECT_TRUE(loginlogic::LoginUtils::isInErrorCodeSet(entry.second)) << entry.first << " -> " << entry.second;
+  // Every server code the gateway refuses with, and what it becomes.
+  const std::map<std::string, int32_t> refusals = {
+      {"401", 10008},    {"1031", 10018},   {"1000", 10006},  {"1030", 10006},  {"1100", 10006},
+      {"1101", 10006},   {"1102", 10006},   {"1103", 10006},  {"1200", 10006},  {"1201", 10006},
+      {"1202", 10006},   {"1145", 10012},   {"1146", 10007},  {"4003", 10016},  {"4006", 10017},
+      {"4004", 10013},   {"4005", 10013},   {"41566", 10013}, {"41567", 10013}, {"41516", 10013},
+      {"41568", 10014},  {"41524", 10015},  {"412000", 10012},
+  };
+  for (const auto& refusal : refusals) {
+    std::string message;
+    const int32_t code = LoginMiddleGround::parseRequestResult(
+        Reply(200, "{\"errorCode\":\"" + refusal.first + "\"}"), message, false);
+    EXPECT_EQ(refusal.second, code) << refusal.first;
+    EXPECT_TRUE(loginlogic::LoginUtils::isInErrorCodeSet(code)) << refusal.first;
   }
+  EXPECT_TRUE(UnprocessedEvents().empty());
   EXPECT_TRUE(loginlogic::LoginUtils::isInErrorCodeSet(10005));
   for (const int32_t retryable : {loginlogic::kMiddleGroundReplyNotUnderstood, loginlogic::kMiddleGroundNetworkFailure,
                                   loginlogic::kMiddleGroundRequestFailure}) {
