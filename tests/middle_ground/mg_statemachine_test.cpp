@@ -89,18 +89,7 @@ class MiddleGroundStateMachineTest : public manager_testing::ManagerFixture {
     manager().updateLoginManagerInfo([intent](LoginManagerInfo& info) { info.loginIntent = intent; });
   }
 
-  static LoginMiddleGroundInfo input() {
-    LoginMiddleGroundInfo info;
-    info.needLogin = 1;
-    info.authType = 5;
-    info.middleGroundAuthCode = "auth-code-1";
-    info.tenantid = "tenant-1";
-    info.middleGroundAddress = "mg.test.local";
-    info.middleGroundPort = 443;
-    info.middleGroundUserAgent = "agent/1";
-    info.localIp = "10.0.0.5";
-    return info;
-  }
+  static LoginMiddleGroundInfo input() { return Access::authCodeInput(443); }
 
   static HttpRsp reply(int32_t kind, Reply how, int expiresIn = 7200) {
     switch (how) {

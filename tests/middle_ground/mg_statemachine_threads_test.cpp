@@ -67,15 +67,7 @@ class MiddleGroundThreadsTest : public manager_testing::ManagerFixture {
   }
 
   LoginMiddleGroundInfo input() const {
-    LoginMiddleGroundInfo info;
-    info.needLogin = 1;
-    info.authType = 5;
-    info.middleGroundAuthCode = "auth-code-1";
-    info.tenantid = "tenant-1";
-    info.middleGroundAddress = "mg.test.local";
-    info.middleGroundPort = static_cast<uint32_t>(server_.port());
-    info.middleGroundUserAgent = "agent/1";
-    info.localIp = "10.0.0.5";
+    LoginMiddleGroundInfo info = Access::authCodeInput(static_cast<uint32_t>(server_.port()));
     info.isVerify = 1;
     info.caPath = server_.certificates().caFile();
     return info;

@@ -49,6 +49,20 @@ struct MiddleGroundTestAccess {
     LoginMiddleGround::inStateMachine_ = false;
   }
 
+  // An input that can log in with an auth code at "mg.test.local".
+  static LoginMiddleGroundInfo authCodeInput(uint32_t port) {
+    LoginMiddleGroundInfo info;
+    info.needLogin = 1;
+    info.authType = 5;
+    info.middleGroundAuthCode = "auth-code-1";
+    info.tenantid = "tenant-1";
+    info.middleGroundAddress = "mg.test.local";
+    info.middleGroundPort = port;
+    info.middleGroundUserAgent = "agent/1";
+    info.localIp = "10.0.0.5";
+    return info;
+  }
+
   static uint32_t refreshTimer() { return mg().refreshTimer_; }
   // What the refresh timer's expiry does, as if it had just fired.
   static void fireRefreshTimer() { LoginMiddleGround::onRefreshTimer(0); }
