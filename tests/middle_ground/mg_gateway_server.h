@@ -6,8 +6,8 @@
 // request or hand-over carries.
 //
 // Also the request of such a login, the wait until the module's workers are
-// idle, and the small readers the tests need to look into what the gateway was sent:
-// the JSON body of a login request and the form body of a logout.
+// idle, and the readers of what the gateway was sent: the JSON body of a login
+// request and the form body of a logout.
 #pragma once
 
 #include <gtest/gtest.h>
