@@ -86,20 +86,20 @@ std::set<std::string> MemberNames(const Json::Value& object) {
   return names;
 }
 
-std::vector<qor_track::testing::Call> UnprocessedEvents() {
+std::vector<qor_track::testing::Call> UserTrackEvents(const std::string& eventName) {
   std::vector<qor_track::testing::Call> events;
   for (const auto& call : qor_track::testing::CallsOf("Track_AddUserTrack")) {
-    if (call.args["eventName"].asString() == "ut_event_sdk_login_middleground_unprocess_err") events.push_back(call);
+    if (call.args["eventName"].asString() == eventName) events.push_back(call);
   }
   return events;
 }
 
+std::vector<qor_track::testing::Call> UnprocessedEvents() {
+  return UserTrackEvents("ut_event_sdk_login_middleground_unprocess_err");
+}
+
 std::vector<qor_track::testing::Call> ExpiresInEvents() {
-  std::vector<qor_track::testing::Call> events;
-  for (const auto& call : qor_track::testing::CallsOf("Track_AddUserTrack")) {
-    if (call.args["eventName"].asString() == "ut_event_sdk_middleground_refresh_expires_in") events.push_back(call);
-  }
-  return events;
+  return UserTrackEvents("ut_event_sdk_middleground_refresh_expires_in");
 }
 
 HttpRsp Reply(int status, const std::string& body, const std::string& authCode = std::string()) {
