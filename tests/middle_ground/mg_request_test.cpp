@@ -18,6 +18,7 @@
 #include "https_test_server.h"
 #include "logiclogic_middle_ground.h"
 #include "logiclogic_middle_ground_request.h"
+#include "middle_ground_access.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_rs_cache.h"
 #include "loginlogic_utils.h"
@@ -26,25 +27,6 @@
 #include "qor_os_adapter/mirt.h"
 #include "qor_track/testing.h"
 #include "win32compat/testing.h"
-
-namespace loginlogic {
-
-// This file's door into the middle-ground login: the three latest numbers and
-// the stored result.
-struct MiddleGroundTestAccess {
-  static LoginMiddleGround& mg() { return LoginMiddleGround::getInst(); }
-  static void setLastSnos(uint32_t login, uint32_t refresh, uint32_t reconnect) {
-    mg().lastLoginSno_ = login;
-    mg().lastRefreshtokenSno_ = refresh;
-    mg().lastReconnectSno_ = reconnect;
-  }
-  static void setResult(const MiddleGroundLoginResult& result) {
-    std::lock_guard<std::mutex> lock(mg().mutex_);
-    mg().result_ = result;
-  }
-};
-
-}  // namespace loginlogic
 
 namespace {
 

@@ -17,28 +17,11 @@
 #include "https_test_server.h"
 #include "logiclogic_middle_ground.h"
 #include "logiclogic_middle_ground_request.h"
+#include "middle_ground_access.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_message.h"
 #include "qor_commonlib/testing.h"
 #include "qor_httptrans/testing.h"
-
-namespace loginlogic {
-
-// This file's door into the middle-ground login.
-struct MiddleGroundTestAccess {
-  static LoginMiddleGround& mg() { return LoginMiddleGround::getInst(); }
-  static void setLastSnos(uint32_t sno) {
-    mg().lastLoginSno_ = sno;
-    mg().lastRefreshtokenSno_ = sno;
-    mg().lastReconnectSno_ = sno;
-  }
-  static void setResult(const MiddleGroundLoginResult& result) {
-    std::lock_guard<std::mutex> lock(mg().mutex_);
-    mg().result_ = result;
-  }
-};
-
-}  // namespace loginlogic
 
 namespace {
 
@@ -60,16 +43,6 @@ Json::Value ParseJson(const std::string& text) {
   return value;
 }
 
-// Waits until every command posted to the middle-ground worker so far has run.
-void DrainMiddleGroundWorker() {
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> finished = done->get_future();
-  loginlogic::MsgMiddleGroundThreadMgr::getInst()->PushAsyncCmd([done]() {
-    done->set_value();
-    return 0;
-  });
-  finished.wait();
-}
 
 TEST(MgRequestThreadsTest, AnAuthCodeIsSentUntilAReplyWasWonWithIt) {
   zel_test::HttpsTestServer server({"127.0.0.1"});
@@ -85,7 +58,7 @@ TEST(MgRequestThreadsTest, AnAuthCodeIsSentUntilAReplyWasWonWithIt) {
   MiddleGroundTestAccess::setResult(stored);
   // Every request below is outdated on arrival: its reply is dropped on the
   // main worker and changes nothing there.
-  MiddleGroundTestAccess::setLastSnos(1000);
+  MiddleGroundTestAccess::setLastSnos(1000, 1000, 1000);
 
   struct CodeCase {
     const char* name;
@@ -133,7 +106,7 @@ TEST(MgRequestThreadsTest, AnAuthCodeIsSentUntilAReplyWasWonWithIt) {
     EXPECT_FALSE(body.isMember(std::string(c.credential) == "code" ? "refresh_token" : "code")) << request.body;
   }
 
-  DrainMiddleGroundWorker();
+  MiddleGroundTestAccess::drainWorker();
   loginlogic::MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; });
   const MiddleGroundLoginResult after = LoginMiddleGround::getInst().getMiddleGroundLoginResult();
   EXPECT_EQ(kStoredCode, after.authCode);
@@ -150,7 +123,7 @@ TEST(MgRequestThreadsTest, AnAuthCodeIsSentUntilAReplyWasWonWithIt) {
   }
 
   MiddleGroundTestAccess::setResult(MiddleGroundLoginResult());
-  MiddleGroundTestAccess::setLastSnos(0);
+  MiddleGroundTestAccess::setLastSnos(0, 0, 0);
   qor_http_testing::ClearResolveOverrides();
 }
 

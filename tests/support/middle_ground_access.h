@@ -68,6 +68,12 @@ struct MiddleGroundTestAccess {
   static void fireRefreshTimer() { LoginMiddleGround::onRefreshTimer(0); }
   static uint32_t reconnectTimer() { return mg().reconnectTimer_; }
 
+  static void setLastSnos(uint32_t login, uint32_t refresh, uint32_t reconnect) {
+    mg().lastLoginSno_ = login;
+    mg().lastRefreshtokenSno_ = refresh;
+    mg().lastReconnectSno_ = reconnect;
+  }
+
   static uint32_t lastSno(int32_t connectType) {
     switch (connectType) {
       case MIDDLEGROUND_CONNECT_LOGIN:
