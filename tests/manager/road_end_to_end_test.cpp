@@ -14,6 +14,7 @@
 #include "loginlogic_kro.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
+#include "host_journal.h"
 #include "manager_fixture.h"
 #include "qor_login/events.h"
 #include "qor_login/qor_login.h"
@@ -24,56 +25,13 @@
 namespace {
 
 using namespace loginlogic;
+using manager_testing::HostJournal;
+using manager_testing::JournalCallback;
+using manager_testing::JournalGlobal;
+using manager_testing::JournalResults;
 
 constexpr char kAuthorize[] = "qor_login_authorize_and_get_userdata";
 constexpr char kLogout[] = "qor_login_logout";
-
-class HostJournal {
- public:
-  void add(const std::string& entry) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.push_back(entry);
-  }
-  std::vector<std::string> entries() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return entries_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> entries_;
-};
-
-class JournalCallback : public CompletedCallback {
- public:
-  JournalCallback(HostJournal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
-  void onSuccess(const LoginCompletedResult&) override {
-    journal_.add(name_ + " onSuccess");
-    delete this;
-  }
-  void onFailure(int32_t code, std::string) override {
-    journal_.add(name_ + " onFailure " + std::to_string(code));
-    delete this;
-  }
-
- private:
-  HostJournal& journal_;
-  std::string name_;
-};
-
-class JournalResults : public ILoginResultCallback {
- public:
-  explicit JournalResults(HostJournal& journal) : journal_(journal) {}
-  void OnLoginResultExt(uint32_t result, const char* description, const LoginCompletedResult*) override {
-    journal_.add("OnLoginResultExt " + std::to_string(result) + " " + (description ? description : ""));
-  }
-  void OnLogoutResult(uint32_t result, const char* description) override {
-    journal_.add("OnLogoutResult " + std::to_string(result) + " " + (description ? description : ""));
-  }
-
- private:
-  HostJournal& journal_;
-};
 
 class RoadEndToEndTest : public manager_testing::ManagerFixture {
  protected:
@@ -145,7 +103,7 @@ class RoadEndToEndTest : public manager_testing::ManagerFixture {
   }
 
   HostJournal journal_;
-  JournalResults results_{journal_};
+  JournalResults results_{journal_, JournalResults::kLogout};
   std::mutex buildersMutex_;
   std::vector<std::unique_ptr<qor_login_testing::UserDataBuilder>> builders_;
 };

@@ -11,6 +11,7 @@
 #include "loginlogic_kro.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
+#include "host_journal.h"
 #include "manager_fixture.h"
 #include "qor_cfg/qor_cfg.h"
 #include "qor_commonlib/testing.h"
@@ -18,65 +19,12 @@
 namespace {
 
 using namespace loginlogic;
+using manager_testing::HostJournal;
+using manager_testing::JournalCallback;
+using manager_testing::JournalGlobal;
+using manager_testing::JournalResults;
 
 constexpr char kPassword[] = "Plain-Password-31415";
-
-class HostJournal {
- public:
-  void add(const std::string& entry) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.push_back(entry);
-  }
-  std::vector<std::string> entries() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return entries_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> entries_;
-};
-
-class JournalCallback : public CompletedCallback {
- public:
-  JournalCallback(HostJournal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
-  ~JournalCallback() override { journal_.add(name_ + " destroyed"); }
-  void onSuccess(const LoginCompletedResult&) override {
-    journal_.add(name_ + " onSuccess");
-    delete this;
-  }
-  void onFailure(int32_t code, std::string) override {
-    journal_.add(name_ + " onFailure " + std::to_string(code));
-    delete this;
-  }
-
- private:
-  HostJournal& journal_;
-  std::string name_;
-};
-
-class JournalResults : public ILoginResultCallback {
- public:
-  explicit JournalResults(HostJournal& journal) : journal_(journal) {}
-  void OnLoginResultExt(uint32_t result, const char* description, const LoginCompletedResult*) override {
-    journal_.add("OnLoginResultExt " + std::to_string(result) + " " + (description ? description : ""));
-  }
-  void OnBindAccountByWeChatResult(uint32_t result, uint32_t, const char*) override {
-    journal_.add("OnBindAccountByWeChatResult " + std::to_string(result));
-  }
-
- private:
-  HostJournal& journal_;
-};
-
-class JournalGlobal : public GlobalCallback {
- public:
-  explicit JournalGlobal(HostJournal& journal) : journal_(journal) {}
-  void onError(int32_t result, std::string) override { journal_.add("onError " + std::to_string(result)); }
-
- private:
-  HostJournal& journal_;
-};
 
 class RoadLoginTest : public manager_testing::ManagerFixture {
  protected:
@@ -98,7 +46,7 @@ class RoadLoginTest : public manager_testing::ManagerFixture {
   }
   static void settle() { onWorker([] {}); }
   int login(AuthorizeInfo& request, const std::string& callbackName) {
-    const int result = LoginLogic::getInst().login(request, new JournalCallback(journal_, callbackName));
+    const int result = LoginLogic::getInst().login(request, new JournalCallback(journal_, callbackName, JournalCallback::kDestroyed));
     settle();
     return result;
   }
@@ -121,11 +69,11 @@ class RoadLoginTest : public manager_testing::ManagerFixture {
     record.authInfo.loginAuthType = 0;
     record.authInfo.loginAddress = "running.example";
     manager().setLoginManagerInfo(record);
-    onWorker([this] { manager().getCallbackManager().setLoginCallback(new JournalCallback(journal_, "running")); });
+    onWorker([this] { manager().getCallbackManager().setLoginCallback(new JournalCallback(journal_, "running", JournalCallback::kDestroyed)); });
   }
 
   HostJournal journal_;
-  JournalResults results_{journal_};
+  JournalResults results_{journal_, JournalResults::kWeChatBinding};
   JournalGlobal global_{journal_};
 };
 

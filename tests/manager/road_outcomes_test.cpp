@@ -14,74 +14,19 @@
 #include "loginlogic_kro.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
+#include "host_journal.h"
 #include "manager_fixture.h"
 #include "qor_commonlib/testing.h"
 
 namespace {
 
 using namespace loginlogic;
+using manager_testing::HostJournal;
+using manager_testing::JournalCallback;
+using manager_testing::JournalGlobal;
+using manager_testing::JournalResults;
 
 // Every report the host receives, in order, as short texts.
-class HostJournal {
- public:
-  void add(const std::string& entry) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.push_back(entry);
-  }
-  std::vector<std::string> entries() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return entries_;
-  }
-  void clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.clear();
-    lastSuccess = LoginCompletedResult();
-  }
-  LoginCompletedResult lastSuccess;
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> entries_;
-};
-
-class JournalCallback : public CompletedCallback {
- public:
-  JournalCallback(HostJournal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
-  ~JournalCallback() override { journal_.add(name_ + " destroyed"); }
-  void onSuccess(const LoginCompletedResult& result) override {
-    journal_.lastSuccess = result;
-    journal_.add(name_ + " onSuccess");
-    delete this;
-  }
-  void onFailure(int32_t code, std::string) override {
-    journal_.add(name_ + " onFailure " + std::to_string(code));
-    delete this;
-  }
-
- private:
-  HostJournal& journal_;
-  std::string name_;
-};
-
-class JournalResults : public ILoginResultCallback {
- public:
-  explicit JournalResults(HostJournal& journal) : journal_(journal) {}
-  void OnLoginResultExt(uint32_t result, const char* description, const LoginCompletedResult*) override {
-    journal_.add("OnLoginResultExt " + std::to_string(result) + " " + (description ? description : ""));
-  }
-
- private:
-  HostJournal& journal_;
-};
-
-class JournalGlobal : public GlobalCallback {
- public:
-  explicit JournalGlobal(HostJournal& journal) : journal_(journal) {}
-  void onError(int32_t result, std::string) override { journal_.add("onError " + std::to_string(result)); }
-
- private:
-  HostJournal& journal_;
-};
 
 class RoadOutcomesTest : public manager_testing::ManagerFixture {
  protected:
@@ -101,7 +46,7 @@ class RoadOutcomesTest : public manager_testing::ManagerFixture {
     manager().getCallbackManager().setGlobalCallback(&global_);
   }
   void pendingLogin(const std::string& name) {
-    onWorker([&] { manager().getCallbackManager().setLoginCallback(new JournalCallback(journal_, name)); });
+    onWorker([&] { manager().getCallbackManager().setLoginCallback(new JournalCallback(journal_, name, JournalCallback::kDestroyed)); });
   }
   static LoginManagerInfo runningLogin() {
     LoginManagerInfo record;
@@ -198,7 +143,7 @@ TEST_F(RoadOutcomesTest, SuccessReportsOnceFromTheStoredResultAndPreparesTheNext
 
     const std::vector<std::string> expected = {"login onSuccess", "login destroyed", "OnLoginResultExt 0 success"};
     EXPECT_EQ(expected, journal_.entries()) << c.newSite;
-    const LoginCompletedResult& reported = journal_.lastSuccess;
+    const LoginCompletedResult& reported = journal_.lastSuccess();
     EXPECT_EQ("refresh-token-42", reported.refreshToken);
     EXPECT_EQ("kro-token-7", reported.kroToken);
     EXPECT_EQ("uc-secret", reported.ucLoginSecret) << "delivered in plain text";
@@ -225,7 +170,7 @@ TEST_F(RoadOutcomesTest, MiddleGroundSuccessAlwaysHasIm) {
   LoginKRO::getInst().setLoginResultInfo(&result);
   pendingLogin("login");
   onWorker([this] { manager().onAccessLoginSuccess(); });
-  EXPECT_EQ(1, static_cast<int>(journal_.lastSuccess.hasIm));
+  EXPECT_EQ(1, static_cast<int>(journal_.lastSuccess().hasIm));
 }
 
 TEST_F(RoadOutcomesTest, FailureClearsTheIntentUnlessAMobileLoginAsksToKeepIt) {
