@@ -24,6 +24,7 @@
 #include "loginlogic_message.h"
 #include "loginlogic_rs_cache.h"
 #include "loginlogic_service.h"
+#include "host_journal.h"
 #include "manager_fixture.h"
 #include "mg_gateway_server.h"
 #include "qor_commonlib/testing.h"
@@ -42,6 +43,10 @@
 namespace {
 
 using namespace loginlogic;
+using manager_testing::HostJournal;
+using manager_testing::JournalCallback;
+using manager_testing::JournalGlobal;
+using manager_testing::JournalResults;
 using mg_testing::Grant;
 using mg_testing::MgGatewayServer;
 
@@ -52,83 +57,6 @@ constexpr char kPassword[] = "mg-Password-2718";  // as the request builder sets
 constexpr char kGrantedUid[] = "mg-uid-e2e";
 constexpr char kMeetingUrl[] = "meeting.e2e.test";
 constexpr uint64_t kSecond = 1000;
-
-// What the host heard, in order, from every callback it registered.
-class HostJournal {
- public:
-  void add(const std::string& entry) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.push_back(entry);
-  }
-  // Access statuses as the host saw them change, repeats folded.
-  void status(int accessStatus) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (statuses_.empty() || statuses_.back() != accessStatus) {
-      statuses_.push_back(accessStatus);
-    }
-  }
-  std::vector<std::string> entries() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return entries_;
-  }
-  std::vector<int> statuses() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return statuses_;
-  }
-  void clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.clear();
-    statuses_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> entries_;
-  std::vector<int> statuses_;
-};
-
-class JournalCallback : public CompletedCallback {
- public:
-  JournalCallback(HostJournal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
-  void onSuccess(const LoginCompletedResult& result) override {
-    journal_.add(name_ + " onSuccess " + result.uuid);
-    delete this;
-  }
-  void onFailure(int32_t code, std::string message) override {
-    journal_.add(name_ + " onFailure " + std::to_string(code) + " " + message);
-    delete this;
-  }
-
- private:
-  HostJournal& journal_;
-  std::string name_;
-};
-
-class JournalResults : public ILoginResultCallback {
- public:
-  explicit JournalResults(HostJournal& journal) : journal_(journal) {}
-  void OnLoginResultExt(uint32_t result, const char* description, const LoginCompletedResult*) override {
-    journal_.add("OnLoginResultExt " + std::to_string(result) + " " + (description ? description : ""));
-  }
-  void OnLogoutResult(uint32_t result, const char* description) override {
-    journal_.add("OnLogoutResult " + std::to_string(result) + " " + (description ? description : ""));
-  }
-
- private:
-  HostJournal& journal_;
-};
-
-class JournalGlobal : public GlobalCallback {
- public:
-  explicit JournalGlobal(HostJournal& journal) : journal_(journal) {}
-  void onError(int32_t result, std::string message) override {
-    journal_.add("onError " + std::to_string(result) + " " + message);
-  }
-  void onLoginStatusInfoChange(const LoginStatusInfo& status) override { journal_.status(status.accessStatus); }
-
- private:
-  HostJournal& journal_;
-};
 
 std::string field(const char* text, size_t capacity) { return std::string(text, strnlen(text, capacity)); }
 
@@ -230,12 +158,12 @@ class MgRoadTest : public manager_testing::ManagerFixture {
 
   void login(AuthorizeInfoEnhance request, const std::string& callbackName = "login") {
     ProxyInfo proxy;
-    ASSERT_EQ(0, LoginLogicPrivate::getInst().login(request, proxy, new JournalCallback(journal_, callbackName)));
+    ASSERT_EQ(0, LoginLogicPrivate::getInst().login(request, proxy, new JournalCallback(journal_, callbackName, JournalCallback::kUuid | JournalCallback::kMessage)));
     drain();
   }
 
   void logout(const std::string& callbackName = "logout") {
-    ASSERT_EQ(0, LoginLogic::getInst().logout(new JournalCallback(journal_, callbackName)));
+    ASSERT_EQ(0, LoginLogic::getInst().logout(new JournalCallback(journal_, callbackName, JournalCallback::kUuid | JournalCallback::kMessage)));
     drain();
   }
 
@@ -287,8 +215,8 @@ class MgRoadTest : public manager_testing::ManagerFixture {
 
   MgGatewayServer gateway_;
   HostJournal journal_;
-  JournalResults results_{journal_};
-  JournalGlobal global_{journal_};
+  JournalResults results_{journal_, JournalResults::kLogout};
+  JournalGlobal global_{journal_, true};
   std::mutex buildersMutex_;
   std::vector<std::unique_ptr<qor_login_testing::UserDataBuilder>> builders_;
 };
@@ -473,7 +401,7 @@ TEST_F(MgRoadTest, ARetryableFirstLoginFailureWithTheRetryFlagReconnectsUntilItS
   record.loginIntent = true;
   record.isInLogininging = true;
   onWorker([this, &record] {
-    manager().getCallbackManager().setLoginCallback(new JournalCallback(journal_, "login"));
+    manager().getCallbackManager().setLoginCallback(new JournalCallback(journal_, "login", JournalCallback::kUuid | JournalCallback::kMessage));
     manager().doLoginManagerInfoChange(record, false);
   });
   drain();
