@@ -18,6 +18,7 @@
 #include "loginlogic.h"
 #include "loginlogic_http_with_rs.h"
 #include "loginlogic_rs_cache.h"
+#include "rs_test_support.h"
 #include "qor_commonlib/testing.h"
 #include "qor_httptrans/qor_http.h"
 #include "qor_httptrans/testing.h"
@@ -27,6 +28,8 @@
 #include "win32compat/testing.h"
 
 namespace {
+
+using rs_testing::IsTraceId;
 
 using loginlogic::HttpWithRs;
 using loginlogic::LoginLogicPrivate;
@@ -42,22 +45,6 @@ const char* const kOrigin = "mg.test.local";
 const char* const kA = "127.0.0.1";
 const char* const kB = "127.0.0.2";
 const char* const kHostAddress = "127.0.0.3";
-
-// "pc-" and a braced GUID: hexadecimal digits in upper case except those of
-// the third group, which are in lower case.
-bool IsTraceId(const std::string& id) {
-  const std::string shape = "pc-{HHHHHHHH-HHHH-hhhh-HHHH-HHHHHHHHHHHH}";
-  if (id.size() != shape.size()) return false;
-  for (size_t i = 0; i < shape.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(id[i]);
-    const bool hex = std::isxdigit(c) != 0;
-    const bool ok = shape[i] == 'H'   ? hex && std::islower(c) == 0
-                    : shape[i] == 'h' ? hex && std::isupper(c) == 0
-                                      : id[i] == shape[i];
-    if (!ok) return false;
-  }
-  return true;
-}
 
 // A synchronous request record with its TLS record and headers; releases what
 // the transport handed over.

@@ -15,6 +15,7 @@
 #include "https_test_server.h"
 #include "loginlogic_http_with_rs.h"
 #include "loginlogic_rs_cache.h"
+#include "rs_test_support.h"
 #include "qor_httptrans/qor_http.h"
 #include "qor_httptrans/testing.h"
 #include "qor_os_adapter/mirt.h"
@@ -24,25 +25,11 @@
 
 namespace {
 
+using rs_testing::IsTraceId;
+
 using loginlogic::HttpWithRs;
 using loginlogic::RSCache;
 using loginlogic::RsAddressNode;
-
-// "pc-" and a braced GUID: hexadecimal digits in upper case except those of
-// the third group, which are in lower case.
-bool IsTraceId(const std::string& id) {
-  const std::string shape = "pc-{HHHHHHHH-HHHH-hhhh-HHHH-HHHHHHHHHHHH}";
-  if (id.size() != shape.size()) return false;
-  for (size_t i = 0; i < shape.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(id[i]);
-    const bool hex = std::isxdigit(c) != 0;
-    const bool ok = shape[i] == 'H'   ? hex && std::islower(c) == 0
-                    : shape[i] == 'h' ? hex && std::isupper(c) == 0
-                                      : id[i] == shape[i];
-    if (!ok) return false;
-  }
-  return true;
-}
 
 TEST(HttpWithRsThreadsTest, ConcurrentFailOverSendsEachGetTheirOwnAnswer) {
   zel_test::HttpsTestServer server({"127.0.0.1", "127.0.0.2", "127.0.0.3"});

@@ -18,6 +18,7 @@
 #include "loginlogic_config_records.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_rs_cache.h"
+#include "rs_test_support.h"
 #include "qor_commonlib/intelligent_analyse.h"
 #include "qor_commonlib/testing.h"
 #include "qor_httptrans/testing.h"
@@ -25,20 +26,6 @@
 #include "zel_utils/public_util.h"
 #include "zel_utils/testing.h"
 #include "qor_commonlib/log_stream.h"
-
-namespace loginlogic {
-
-// Resets the process-wide cache between tests.
-struct RsCacheTestAccess {
-  static void Reset() {
-    RSCache& cache = RSCache::getInst();
-    std::lock_guard<std::recursive_mutex> lock(cache.mutex_);
-    cache.nodes_.clear();
-    cache.requestInfo_ = RSRequestInfo();
-  }
-};
-
-}  // namespace loginlogic
 
 namespace {
 

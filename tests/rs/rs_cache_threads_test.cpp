@@ -16,21 +16,9 @@
 #include "https_test_server.h"
 #include "loginlogic_config_records.h"
 #include "loginlogic_rs_cache.h"
+#include "rs_test_support.h"
 #include "qor_httptrans/testing.h"
 #include "qor_os_adapter/testing.h"
-
-namespace loginlogic {
-
-struct RsCacheTestAccess {
-  static void Reset() {
-    RSCache& cache = RSCache::getInst();
-    std::lock_guard<std::recursive_mutex> lock(cache.mutex_);
-    cache.nodes_.clear();
-    cache.requestInfo_ = RSRequestInfo();
-  }
-};
-
-}  // namespace loginlogic
 
 namespace {
 
