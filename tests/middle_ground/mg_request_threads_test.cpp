@@ -43,7 +43,6 @@ Json::Value ParseJson(const std::string& text) {
   return value;
 }
 
-
 TEST(MgRequestThreadsTest, AnAuthCodeIsSentUntilAReplyWasWonWithIt) {
   zel_test::HttpsTestServer server({"127.0.0.1"});
   ASSERT_TRUE(server.started());
