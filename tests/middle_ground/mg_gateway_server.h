@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "https_test_server.h"
+#include "json_body.h"
 #include "loginlogic_login_records.h"
 #include "loginlogic_message.h"
 #include "qor_login/testing.h"
@@ -239,17 +240,7 @@ inline void DrainModule() {
   }
 }
 
-// The JSON body of a request; null when it is not JSON.
-inline Json::Value ParseJsonBody(const std::string& body) {
-  Json::CharReaderBuilder builder;
-  Json::Value value;
-  std::string errors;
-  std::istringstream stream(body);
-  if (!Json::parseFromStream(builder, stream, &value, &errors)) {
-    return Json::Value();
-  }
-  return value;
-}
+using zel_test::ParseJsonBody;
 
 inline int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

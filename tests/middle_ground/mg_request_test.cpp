@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "https_test_server.h"
+#include "json_body.h"
 #include "logiclogic_middle_ground.h"
 #include "logiclogic_middle_ground_request.h"
 #include "middle_ground_access.h"
@@ -23,12 +24,15 @@
 #include "loginlogic_rs_cache.h"
 #include "loginlogic_utils.h"
 #include "qor_commonlib/testing.h"
+#include "rs_test_support.h"
 #include "qor_httptrans/testing.h"
 #include "qor_os_adapter/mirt.h"
 #include "qor_track/testing.h"
 #include "win32compat/testing.h"
 
 namespace {
+
+using zel_test::ParseJsonBody;
 
 using loginlogic::HttpRsp;
 using loginlogic::LoginMiddleGround;
@@ -52,15 +56,6 @@ const std::string kProxyPassword = "proxy-Pa55-77e1c0";
 const std::string kAuthCode = "auth-code-91b2f0c4d8e7a6";
 const std::string kRefreshToken = "refresh-token-5e4d3c2b1a0f";
 const std::string kCryptToken = "crypt-token-0a1b2c3d4e5f6a7b";
-
-Json::Value ParseJson(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  Json::Value value;
-  std::string errors;
-  std::istringstream stream(text);
-  if (!Json::parseFromStream(builder, stream, &value, &errors)) return Json::Value();
-  return value;
-}
 
 std::set<std::string> MemberNames(const Json::Value& object) {
   std::set<std::string> names;
@@ -215,7 +210,7 @@ TEST_F(MgRequestTest, EachAuthTypeAndKindSendsItsPathHeadersAndBody) {
     ASSERT_FALSE(request.body.empty());
     EXPECT_EQ('\n', request.body.back());
     EXPECT_NE(std::string::npos, request.body.find("\n   \"tenantid\" : \"tenant-42\""));
-    const Json::Value body = ParseJson(request.body);
+    const Json::Value body = ParseJsonBody(request.body);
     ASSERT_TRUE(body.isObject()) << request.body;
     std::set<std::string> expectedNames = {"tenantid", "thirdAuthType", "deviceInfo"};
     for (const auto& credential : c.credentials) {
@@ -504,7 +499,7 @@ TEST_F(MgRequestTest, ASuccessReplyStoresEveryFieldWithItsDefault) {
     EXPECT_EQ(kAuthCode, stored.authCode);
     EXPECT_EQ(c.expiresIn, stored.expires_in);
     EXPECT_EQ(c.refreshExpiresIn, stored.refresh_expires_in);
-    EXPECT_EQ(ParseJson("{\"menus\":[1,2]}"), ParseJson(stored.tavrol)) << stored.tavrol;
+    EXPECT_EQ(ParseJsonBody("{\"menus\":[1,2]}"), ParseJsonBody(stored.tavrol)) << stored.tavrol;
     EXPECT_NE(std::string::npos, stored.tavrol.find('\n')) << "styled text";
     const auto events = ExpiresInEvents();
     ASSERT_EQ(c.expiresInEvent ? 1u : 0u, events.size());
@@ -636,14 +631,7 @@ TEST_F(MgRequestTest, AnOutdatedRequestEndsAfterTheFirstAddressWhileTheLatestFai
     return request.localAddress == "127.0.0.1" ? zel_test::MakeReply(500, "{}")
                                               : zel_test::MakeReply(200, "{\"crypt_token\":\"t\"}");
   });
-  loginlogic::RsAddressNode node;
-  node.reqUrl = kHost;
-  node.updatetime = MIRT_GetSysTimeSec();
-  node.accessAddrTTL = 3600;
-  node.regionAddrTTL = 3600;
-  node.accessAddrIpv4 = "127.0.0.1";
-  node.activeRegionIpv4 = "127.0.0.2";
-  loginlogic::RSCache::getInst().setRsAddressNode(kHost, node);
+  rs_testing::SetResolvedAddresses(kHost, "127.0.0.1", "127.0.0.2");
   MiddleGroundTestAccess::setLastSnos(7, 0, 0);
 
   struct FailOverCase {
@@ -721,7 +709,7 @@ TEST_F(MgRequestTest, NoLogLineOrTelemetryRecordHoldsASecret) {
   // The masked body still tells what went wrong.
   const auto events = UnprocessedEvents();
   ASSERT_EQ(2u, events.size());
-  const Json::Value recorded = ParseJson(events.front().args["code"].asString());
+  const Json::Value recorded = ParseJsonBody(events.front().args["code"].asString());
   EXPECT_EQ("9999", recorded["errorCode"].asString());
   EXPECT_EQ("***", recorded["refresh_token"].asString());
   EXPECT_EQ("***", recorded["code"].asString());

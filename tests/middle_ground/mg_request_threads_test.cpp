@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "https_test_server.h"
+#include "json_body.h"
 #include "logiclogic_middle_ground.h"
 #include "logiclogic_middle_ground_request.h"
 #include "middle_ground_access.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+using zel_test::ParseJsonBody;
+
 using loginlogic::LoginMiddleGround;
 using loginlogic::LoginMiddleGroundInfo;
 using loginlogic::MiddleGroundLoginResult;
@@ -33,15 +36,6 @@ using loginlogic::MiddleGroundTestAccess;
 constexpr char kHost[] = "mg.test.local";
 const std::string kStoredCode = "auth-code-won-7c1d9e";
 const std::string kStoredRefreshToken = "refresh-token-stored-3a8b";
-
-Json::Value ParseJson(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  Json::Value value;
-  std::string errors;
-  std::istringstream stream(text);
-  if (!Json::parseFromStream(builder, stream, &value, &errors)) return Json::Value();
-  return value;
-}
 
 TEST(MgRequestThreadsTest, AnAuthCodeIsSentUntilAReplyWasWonWithIt) {
   zel_test::HttpsTestServer server({"127.0.0.1"});
@@ -100,7 +94,7 @@ TEST(MgRequestThreadsTest, AnAuthCodeIsSentUntilAReplyWasWonWithIt) {
     ASSERT_TRUE(server.waitForRequests(i + 1, 10000));
     const zel_test::TestRequest request = server.requests().at(i);
     EXPECT_EQ(c.path, request.path);
-    const Json::Value body = ParseJson(request.body);
+    const Json::Value body = ParseJsonBody(request.body);
     EXPECT_EQ(c.value, body[c.credential].asString()) << request.body;
     EXPECT_FALSE(body.isMember(std::string(c.credential) == "code" ? "refresh_token" : "code")) << request.body;
   }

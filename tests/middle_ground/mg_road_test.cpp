@@ -28,6 +28,7 @@
 #include "manager_fixture.h"
 #include "mg_gateway_server.h"
 #include "qor_commonlib/testing.h"
+#include "rs_test_support.h"
 #include "qor_httptrans/testing.h"
 #include "qor_login/events.h"
 #include "qor_login/kro_records.h"
@@ -801,14 +802,7 @@ TEST_F(MgRoadTest, TheGatewaysCertificateIsCheckedUnlessTheHostTurnedItOff) {
 // carries the refresh and the logout too. The certificate is always checked
 // for the gateway's name.
 TEST_F(MgRoadTest, WithTheFirstResolvedAddressRefusingTheLoginSucceedsOnTheNext) {
-  RsAddressNode node;
-  node.reqUrl = mg_testing::kGatewayHost;
-  node.updatetime = MIRT_GetSysTimeSec();
-  node.accessAddrTTL = 3600;
-  node.regionAddrTTL = 3600;
-  node.accessAddrIpv4 = "127.0.0.1";
-  node.activeRegionIpv4 = "127.0.0.2";
-  RSCache::getInst().setRsAddressNode(mg_testing::kGatewayHost, node);
+  rs_testing::SetResolvedAddresses(mg_testing::kGatewayHost, "127.0.0.1", "127.0.0.2");
   ASSERT_TRUE(gateway_.server().SetAddressMode("127.0.0.1", zel_test::AddressMode::kRefuse));
   gateway_.setGrantExpiry(40);
 
@@ -835,14 +829,7 @@ TEST_F(MgRoadTest, WithTheFirstResolvedAddressRefusingTheLoginSucceedsOnTheNext)
 }
 
 TEST_F(MgRoadTest, WithEveryResolvedAddressRefusingTheLoginFailsOnceAsANetworkFailure) {
-  RsAddressNode node;
-  node.reqUrl = mg_testing::kGatewayHost;
-  node.updatetime = MIRT_GetSysTimeSec();
-  node.accessAddrTTL = 3600;
-  node.regionAddrTTL = 3600;
-  node.accessAddrIpv4 = "127.0.0.2";
-  node.activeRegionIpv4 = "127.0.0.3";
-  RSCache::getInst().setRsAddressNode(mg_testing::kGatewayHost, node);
+  rs_testing::SetResolvedAddresses(mg_testing::kGatewayHost, "127.0.0.2", "127.0.0.3");
   // 127.0.0.3 is not served at all; the name itself resolves to 127.0.0.1.
   ASSERT_TRUE(gateway_.server().SetAddressMode("127.0.0.1", zel_test::AddressMode::kRefuse));
   ASSERT_TRUE(gateway_.server().SetAddressMode("127.0.0.2", zel_test::AddressMode::kCloseOnAccept));

@@ -133,15 +133,7 @@ class HttpWithRsTest : public ::testing::Test {
 
   // Candidates A (access address) and B (active region), then the host name.
   static void setCandidates(const std::string& access, const std::string& lastSuccess, const std::string& active) {
-    RsAddressNode node;
-    node.reqUrl = kOrigin;
-    node.updatetime = MIRT_GetSysTimeSec();
-    node.accessAddrTTL = 1000000;
-    node.regionAddrTTL = 1000000;
-    node.accessAddrIpv4 = access;
-    node.lastSuccessAddress = lastSuccess;
-    node.activeRegionIpv4 = active;
-    RSCache::getInst().setRsAddressNode(kOrigin, node);
+    rs_testing::SetResolvedAddresses(kOrigin, access, active, lastSuccess);
   }
   static std::string lastSuccess() {
     RsAddressNode node;

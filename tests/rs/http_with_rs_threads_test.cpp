@@ -40,14 +40,7 @@ TEST(HttpWithRsThreadsTest, ConcurrentFailOverSendsEachGetTheirOwnAnswer) {
   });
   mirt_testing::UseManualClock(1798243200000ull);
   qor_http_testing::SetResolveOverride("mg.test.local", "127.0.0.3");
-  RsAddressNode node;
-  node.reqUrl = "mg.test.local";
-  node.updatetime = MIRT_GetSysTimeSec();
-  node.accessAddrTTL = 1000000;
-  node.regionAddrTTL = 1000000;
-  node.accessAddrIpv4 = "127.0.0.1";
-  node.activeRegionIpv4 = "127.0.0.2";
-  RSCache::getInst().setRsAddressNode("mg.test.local", node);
+  rs_testing::SetResolvedAddresses("mg.test.local", "127.0.0.1", "127.0.0.2");
   const long long liveAtStart = mirt_testing::LiveAllocations();
 
   constexpr int kThreads = 6;

@@ -1,5 +1,6 @@
-// What the address-resolution and fail-over tests share: a reset of the
-// process-wide cache and the shape check of a trace id.
+// What the tests of the address-resolution cache and of everything that sends
+// through it share: a reset of the process-wide cache, a valid node with the
+// addresses a test wants tried, and the shape check of a trace id.
 //
 // Header only: the module's internal classes are seen by the test programs.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include "loginlogic_config_records.h"
 #include "loginlogic_rs_cache.h"
+#include "qor_os_adapter/mirt.h"
 
 namespace loginlogic {
 
@@ -26,6 +28,22 @@ struct RsCacheTestAccess {
 }  // namespace loginlogic
 
 namespace rs_testing {
+
+// Makes the cache hand out `access`, `lastSuccess` and `active` (empty ones
+// are skipped by the senders), then the host name, for `host`: a node valid
+// from now for far longer than any test runs.
+inline void SetResolvedAddresses(const std::string& host, const std::string& access, const std::string& active,
+                                 const std::string& lastSuccess = std::string()) {
+  loginlogic::RsAddressNode node;
+  node.reqUrl = host;
+  node.updatetime = MIRT_GetSysTimeSec();
+  node.accessAddrTTL = 1000000;
+  node.regionAddrTTL = 1000000;
+  node.accessAddrIpv4 = access;
+  node.lastSuccessAddress = lastSuccess;
+  node.activeRegionIpv4 = active;
+  loginlogic::RSCache::getInst().setRsAddressNode(host, node);
+}
 
 // "pc-" and a braced GUID: hexadecimal digits in upper case except those of
 // the third group, which are in lower case.
