@@ -3,7 +3,7 @@
 // The layouts are a wire format shared with the conference module: 32-bit
 // little-endian integers, texts NUL-terminated in fixed arrays, the caller
 // zero-fills a record before setting any field and owns it throughout. The two
-// heap texts of tagZelLoginParam are 32-bit pointers on the original target, so
+// heap texts of tagZelLoginParam are 32-bit pointers on the Windows target, so
 // the offsets behind the first of them are checked only on a 32-bit build.
 #pragma once
 
