@@ -14,3 +14,4 @@
 #include "zel_conf/records.h"
 #include "zelsdk_login.h"
 #include "zel_utils/ping.h"
+#include "qor_login/event_records.h"

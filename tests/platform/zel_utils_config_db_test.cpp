@@ -119,6 +119,20 @@ TEST_F(ConfigDbTest, UnavailableDatabaseRefusesEveryOperation) {
   }
 }
 
+TEST_F(ConfigDbTest, RefusedWritesStoreNothingWhileReadsGoOn) {
+  ASSERT_TRUE(CommonUtilPrivateManager::addConfigInfo("offlinePair", "kept"));
+  commonutil::testing::RefuseConfigWrites(true);
+  EXPECT_FALSE(CommonUtilPrivateManager::addConfigInfo("offlinePair", "changed"));
+  EXPECT_EQ(commonutil::CONFIG_CACHE_DB_ERROR, CommonUtilPrivateManager::SingleAddConfigCache({"new", "value"}));
+  EXPECT_EQ("kept", Read("offlinePair"));
+  EXPECT_EQ("<rc 1>", Read("new"));
+
+  commonutil::testing::Reset();  // the refusal ends with the other controls
+  commonutil::testing::SetConfigDbPath(path_);
+  EXPECT_TRUE(CommonUtilPrivateManager::addConfigInfo("offlinePair", "changed"));
+  EXPECT_EQ("changed", Read("offlinePair"));
+}
+
 TEST_F(ConfigDbTest, NewPathStartsFromThatFile) {
   ASSERT_TRUE(CommonUtilPrivateManager::addConfigInfo("k", "first"));
   const std::string other = folder_ + "/other.db";

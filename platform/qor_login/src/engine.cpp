@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "qor_commonlib/log_stream.h"
+#include "qor_login/event_records_config.h"
+#include "qor_login/events.h"
 #include "qor_os_adapter/mirt.h"
 
 namespace qor_login_engine {
@@ -14,6 +16,16 @@ constexpr const char* kLogModule = "qor_login";
 constexpr auto kResetWait = std::chrono::seconds(5);
 // How long process exit waits for a callback that is still running.
 constexpr auto kExitWait = std::chrono::milliseconds(100);
+
+// Records that hand the module a buffer it frees and whose pointer it clears in the
+// record while it does (MIRT_MemFreeSetNullD): where the pointer lies.
+struct ClearedHandOver {
+  unsigned int eventId;
+  std::size_t offset;
+};
+constexpr ClearedHandOver kClearedHandOvers[] = {
+    {QOR_LOGIN_EVT_SERVER_DATA_JSON_NOTIFY, offsetof(tagLOGIN_S_SERVER_DATA_JSON_NOTIFY, jsonText)},
+};
 }  // namespace
 
 Engine& Engine::Instance() {
@@ -77,7 +89,7 @@ int Engine::Handle(Request request) {
   return code;
 }
 
-bool Engine::DeliverNow(const Event& event) {
+bool Engine::DeliverNow(Event& event) {
   QorLoginEventCb callback = nullptr;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -90,12 +102,42 @@ bool Engine::DeliverNow(const Event& event) {
     return false;
   }
   callback(event.id, event.param1, event.param2, event.data.empty() ? nullptr : event.data.data());
+  CheckHandOvers(event);
+  // The record was valid during the call only: its copy is wiped and freed now, so
+  // that a module that kept its address reads freed memory (and fails under ASan).
+  platform_common::Bytes().swap(event.data);
   return true;
+}
+
+void Engine::CheckHandOvers(const Event& event) {
+  for (const ClearedHandOver& handOver : kClearedHandOvers) {
+    if (handOver.eventId != event.id || event.data.size() < handOver.offset + sizeof(void*)) {
+      continue;
+    }
+    void* pointer = nullptr;
+    std::memcpy(&pointer, event.data.data() + handOver.offset, sizeof(pointer));
+    if (pointer == nullptr) {
+      continue;
+    }
+    // The module left the pointer set: it kept the buffer, or freed it through a
+    // copy of the pointer. The engine cannot tell which, so it leaves the buffer
+    // alone and reports the record.
+    QOR_LOG(kLogModule, LOG_LEVEL_ERROR) << "event " << event.id << ": the buffer at byte "
+                                         << static_cast<unsigned long>(handOver.offset)
+                                         << " is still referenced after the callback";
+    std::lock_guard<std::mutex> lock(keptMutex_);
+    kept_.push_back({event.id, handOver.offset});
+  }
+}
+
+std::vector<qor_login_testing::KeptHandOver> Engine::KeptHandOvers() const {
+  std::lock_guard<std::mutex> lock(keptMutex_);
+  return kept_;
 }
 
 void Engine::Inject(Event event) {
   const unsigned int id = event.id;
-  if (!thread_.Post([this, event = std::move(event)] { DeliverNow(event); })) {
+  if (!thread_.Post([this, event = std::move(event)]() mutable { DeliverNow(event); })) {
     QOR_LOG(kLogModule, LOG_LEVEL_INFO) << "event " << id << " dropped: the engine thread has ended";
   }
 }
@@ -135,6 +177,8 @@ void Engine::Reset() {
     state_ = EngineState();
   }
   journal_.Clear();
+  std::lock_guard<std::mutex> lock(keptMutex_);
+  kept_.clear();
 }
 
 void Engine::SetResponder(const std::string& function, Responder responder) {

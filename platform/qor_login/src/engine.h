@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform_common/call_journal.h"
 #include "platform_common/callback_thread.h"
@@ -71,13 +72,16 @@ class Engine {
   platform_common::ResultCodes& Codes() { return codes_; }
   void SetResponder(const std::string& function, Responder responder);
   void ClearResponders();
+  std::vector<qor_login_testing::KeptHandOver> KeptHandOvers() const;
   EngineState State() const;
   bool OnEngineThread() const { return thread_.IsCurrentThread(); }
   std::thread::id ThreadId() const { return thread_.ThreadId(); }
 
  private:
   Engine();
-  bool DeliverNow(const Event& event);
+  // Calls back, then checks the hand-overs and frees the record's copy.
+  bool DeliverNow(Event& event);
+  void CheckHandOvers(const Event& event);
 
   mutable std::mutex mutex_;  // guards state_ and responders_; never held while calling out
   EngineState state_;
@@ -85,6 +89,8 @@ class Engine {
   platform_common::ResultCodes codes_;
   platform_common::CallJournal<EngineSettings> journal_;
   platform_common::CallbackThread thread_;
+  mutable std::mutex keptMutex_;  // guards kept_
+  std::vector<qor_login_testing::KeptHandOver> kept_;
 };
 
 // The record as the bytes of the call: a text with its terminator, or nothing

@@ -141,4 +141,15 @@ AnswerBuilder LogoutAnswer(int code) {
   };
 }
 
+AnswerBuilder EventAnswer(unsigned int eventId, int code, unsigned int param2, platform_common::Bytes record) {
+  return [eventId, code, param2, record = std::move(record)](const EngineCall& /*request*/) {
+    ScriptedEvent event;
+    event.eventId = eventId;
+    event.param1 = static_cast<unsigned int>(code);
+    event.param2 = param2;
+    event.record = record;
+    return event;
+  };
+}
+
 }  // namespace qor_login_testing

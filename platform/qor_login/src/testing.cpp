@@ -76,6 +76,8 @@ bool DeliverEvent(unsigned int eventId, unsigned int param1, unsigned int param2
   return Engine::Instance().Deliver(MakeEvent(eventId, param1, param2, data));
 }
 
+std::vector<KeptHandOver> KeptHandOvers() { return Engine::Instance().KeptHandOvers(); }
+
 bool WaitIdle(std::chrono::milliseconds timeout) { return Engine::Instance().WaitIdle(timeout); }
 
 void SetAutoResponder(const std::string& function, Responder responder) {

@@ -56,6 +56,16 @@ void ConfigDatabase::SetPath(const std::string& path) {
   path_ = path;
 }
 
+std::string ConfigDatabase::Path() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return path_;
+}
+
+void ConfigDatabase::SetWritesRefused(bool refused) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  writesRefused_ = refused;
+}
+
 void ConfigDatabase::Close() {
   std::lock_guard<std::mutex> lock(mutex_);
   CloseLocked();
@@ -121,6 +131,10 @@ int ConfigDatabase::Query(const std::string& key, std::string* value) {
 
 int ConfigDatabase::Put(const std::string& key, const std::string& value) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (writesRefused_) {
+    ZEL_UTILS_LOG_ERROR << "config write refused";
+    return CONFIG_CACHE_DB_ERROR;
+  }
   if (!EnsureOpenLocked()) {
     return CONFIG_CACHE_NO_DATABASE;
   }
@@ -180,6 +194,8 @@ namespace testing {
 void SetConfigDbPath(const std::string& path) { ConfigDatabase::Instance().SetPath(path); }
 
 void CloseConfigDb() { ConfigDatabase::Instance().Close(); }
+
+void RefuseConfigWrites(bool refused) { ConfigDatabase::Instance().SetWritesRefused(refused); }
 
 }  // namespace testing
 

@@ -17,7 +17,11 @@ class ConfigDatabase {
   static ConfigDatabase& Instance();
 
   void SetPath(const std::string& path);
+  // The file named last; empty when none is.
+  std::string Path();
   void Close();
+  // While set, every write is refused as the database refusing it would be.
+  void SetWritesRefused(bool refused);
 
   // 0 and the value, or a CONFIG_CACHE_* code.
   int Query(const std::string& key, std::string* value);
@@ -32,6 +36,7 @@ class ConfigDatabase {
   std::mutex mutex_;
   std::string path_;
   sqlite3* db_ = nullptr;
+  bool writesRefused_ = false;
 };
 
 }  // namespace commonutil

@@ -139,8 +139,10 @@ void Reset() {
   SetMachineIdPath(std::string());
   SetDeviceGuid(std::string());
   SetConfigDbPath(std::string());
+  RefuseConfigWrites(false);
   SetCommonConfigPath(std::string());
   ResetPing();
+  ClearAuditCalls();
 }
 
 }  // namespace testing

@@ -57,5 +57,12 @@ std::size_t ReleaseHeldAnswers();
 AnswerBuilder AuthorizeAnswer(int code, std::function<void(tagLOGIN_S_KRO_USER_DATA&)> fill = {});
 // The logout-result event with `code` and the request's logout serial number.
 AnswerBuilder LogoutAnswer(int code);
+// Any fixed event, whatever the request held: `eventId` with `code` as param1, `param2`
+// and a copy of `record` (empty: a null record). For the results that answer a request
+// by their own id (the nonce ticket that an offline pairing asks for, ...). Buffers the
+// record points to must outlive every answer; a buffer the module frees goes with one
+// answer only.
+AnswerBuilder EventAnswer(unsigned int eventId, int code, unsigned int param2 = 0,
+                          platform_common::Bytes record = platform_common::Bytes());
 
 }  // namespace qor_login_testing

@@ -116,6 +116,19 @@ bool DeliverEvent(unsigned int eventId, unsigned int param1, unsigned int param2
   return DeliverEvent(eventId, param1, param2, &record, sizeof(Record));
 }
 
+// ---- records handed over with an event ----------------------------------------------------
+// Once the callback has returned, the engine checks every record that hands the module a
+// buffer the module must free, nulling the record's pointer as it does (the server-data
+// JSON): a pointer still set is reported here and logged, and the buffer is left alone.
+// Then the engine wipes and frees its copy of the record, so a module that kept the
+// record's address reads freed memory.
+struct KeptHandOver {
+  unsigned int eventId = 0;
+  std::size_t offset = 0;  // of the pointer within the record
+};
+// Every report since the last Reset, in delivery order.
+std::vector<KeptHandOver> KeptHandOvers();
+
 // Waits until no event or response is queued or running, including those that
 // callbacks queued meanwhile. False on time-out or when called on the engine thread.
 bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(5));

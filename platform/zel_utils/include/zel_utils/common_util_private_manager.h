@@ -6,6 +6,7 @@
 #include <string>
 
 #include "zel_utils/config_cache.h"
+#include "zel_utils/secure_string.h"
 
 namespace commonutil {
 
@@ -34,6 +35,17 @@ class CommonUtilPrivateManager {
   static int SingleAddConfigCache(const ZelConfigCache& entry);
   // SingleAddConfigCache of (key, value); false when the database refused it.
   static bool addConfigInfo(const std::string& key, const std::string& value);
+  // Stores `value` sealed under `key` (AES-256-GCM under the installation key, a
+  // 32-byte key in a mode-0600 file beside the database, created on first use);
+  // the clear value reaches neither the database nor the log. An empty value is
+  // stored empty, which clears the entry. False when no key can be had, the
+  // database refused the write or no database is named.
+  static bool addSecretConfigInfo(const std::string& key, const SecureString& value);
+  // 0 and the clear value ("" for a cleared entry). Otherwise `value` is empty
+  // and the result a CONFIG_CACHE_* code, logged: CONFIG_CACHE_NO_KEY when the key
+  // file is missing or unusable, CONFIG_CACHE_NOT_UNSEALED when the stored value
+  // does not open (damaged, sealed under another key or another entry's).
+  static int querySecretConfigInfo(const std::string& key, SecureString& value);
   // Names the database file; the next operation opens it (creating the table).
   static void SetConfigDbPath(const std::string& path);
 
