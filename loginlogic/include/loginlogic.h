@@ -16,6 +16,7 @@
 #include "loginlogic_device_records.h"
 #include "loginlogic_export.h"
 #include "loginlogic_login_records.h"
+#include "loginlogic_notice_records.h"
 #include "loginlogic_pairing_records.h"
 #include "loginlogic_query_records.h"
 #include "loginlogic_sdk_callbacks.h"

@@ -40,7 +40,8 @@ class RequestUploadResult;
 class SSOSchemaConfigRes;
 class UserVmrCfgInfo;
 
-// Plain records of fixed-size character arrays that the callback manager fills.
+// Plain records of fixed-size character arrays that the callback manager fills
+// (tagConfNoticeNotifyInfo is defined in loginlogic_notice_records.h).
 struct tagConfNoticeNotifyInfo;
 struct tagLoginGetUploadInfoResult;
 

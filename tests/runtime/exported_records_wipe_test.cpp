@@ -19,6 +19,7 @@
 #include "loginlogic_account_records.h"
 #include "loginlogic_config_records.h"
 #include "loginlogic_query_records.h"
+#include "loginlogic_temp_account.h"
 
 // --- Freed-block observation ------------------------------------------------------
 
@@ -83,6 +84,8 @@ static_assert(std::is_same_v<decltype(UserRegParam::password), SecureString>);
 static_assert(std::is_same_v<decltype(ChangeUserInfoParam::authToken), SecureString>);
 static_assert(std::is_same_v<decltype(UserVmrCfgInfo::secret1), SecureString>);
 static_assert(std::is_same_v<decltype(UserVmrCfgInfo::secret2), SecureString>);
+static_assert(std::is_same_v<decltype(TempAccountInfo::accountPwd), SecureString>);
+static_assert(std::is_same_v<decltype(TempAccountInfo::confPwd), SecureString>);
 
 // Starts watching the heap block that holds `text`.
 template <class Text>
@@ -142,6 +145,12 @@ const auto kSecrets = std::make_tuple(
     Slot<RSRequestInfo>(
         "RSRequestInfo::proxyInfo.m_strProxyAccountPswd",
         +[](RSRequestInfo& r) -> SecureString& { return r.proxyInfo.m_strProxyAccountPswd; }, kCopyOnly),
+    // The guest join's temporary account, an internal record that crosses threads as clones.
+    Slot<TempAccountInfo>(
+        "TempAccountInfo::accountPwd", +[](TempAccountInfo& r) -> SecureString& { return r.accountPwd; },
+        kCopyOnly),
+    Slot<TempAccountInfo>(
+        "TempAccountInfo::confPwd", +[](TempAccountInfo& r) -> SecureString& { return r.confPwd; }, kCopyOnly),
     // Credentials that stay ordinary strings for the host.
     Slot<RegisterCorpParam>(
         "RegisterCorpParam::authToken", +[](RegisterCorpParam& r) -> std::string& { return r.authToken; }, kMovable),
