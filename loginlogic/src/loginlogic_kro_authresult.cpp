@@ -31,7 +31,9 @@ constexpr uint32_t kUserDataPeriodMs = 3600000;
 constexpr uint32_t kSiteDetectPeriodMs = 1800000;
 constexpr int32_t kUserDataMinExpiresSec = 7200;
 constexpr uint64_t kDeprecatedCheckIntervalMs = 43200000;
-constexpr std::size_t kUcSecretBufferSize = 128;
+// The engine's field for the secret holds 256 bytes: a secret of up to 255
+// characters must fit, or a usable account would be judged unusable.
+constexpr std::size_t kUcSecretBufferSize = 256;
 
 // Token validity and retry times come from the server: out-of-range values are
 // clamped so that no timer period wraps around.
@@ -139,7 +141,9 @@ int LoginKRO::refreshAfterLoginOrReconnectSuccess(const LoginResultInfo* resultI
   }
 
   // A result without a usable unified-communication account keeps the one the
-  // previous result carried.
+  // previous result carried, but only when both name the same user: after a
+  // logout the kept account is the last user's, and the next one may be
+  // someone else.
   {
     char secret[kUcSecretBufferSize] = {0};
     if (!result.ucLoginSecret.empty()) {
@@ -148,7 +152,7 @@ int LoginKRO::refreshAfterLoginOrReconnectSuccess(const LoginResultInfo* resultI
     }
     const bool usable = !result.ucLoginAccount.empty() && secret[0] != '\0';
     memset_s(secret, sizeof(secret), 0, sizeof(secret));
-    if (!usable && previous) {
+    if (!usable && previous && previous->ucLoginAccountOwner == result.uuid) {
       result.ucLoginAccount = previous->ucLoginAccount;
       result.ucLoginSecret = previous->ucLoginSecret;
       setLoginResultInfo(&result);

@@ -55,6 +55,14 @@ std::shared_ptr<LoginResultInfo> LoginKroData::getLoginResultInfo() const {
   return ShareClone(loginResultInfo);
 }
 
+std::shared_ptr<LoginResultInfo> LoginKroData::getLoginResultInfoFor(const std::string& userUuid) const {
+  std::shared_ptr<LoginResultInfo> result = getLoginResultInfo();
+  if (result && !result->ucLoginAccountBelongsTo(userUuid)) {
+    result->dropUcLoginAccount();
+  }
+  return result;
+}
+
 void LoginKroData::setLoginResultInfo(const LoginResultInfo* info) {
   if (info == nullptr) {
     return;
@@ -65,6 +73,9 @@ void LoginKroData::setLoginResultInfo(const LoginResultInfo* info) {
   // The enterprise of the login itself: a later template switch may change corpId.
   loginResultInfo.selfCorpId = loginResultInfo.corpId;
   loginResultInfo.loginConfMode = loginResultInfo.corpConfigInfo.confMode;
+  // The account came with this result, or was carried into it because it
+  // names the same user: either way it is this user's.
+  loginResultInfo.ucLoginAccountOwner = loginResultInfo.uuid;
   everStoredLoginResult = true;
 }
 
@@ -79,6 +90,7 @@ void LoginKroData::resetLoginResult() {
   fresh.ucLoginAccount = loginResultInfo.ucLoginAccount;
   fresh.ucLoginSecret = loginResultInfo.ucLoginSecret;
   fresh.extSecret = loginResultInfo.extSecret;
+  fresh.ucLoginAccountOwner = loginResultInfo.ucLoginAccountOwner;
   loginResultInfo = fresh;
 }
 

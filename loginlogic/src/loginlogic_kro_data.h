@@ -62,14 +62,20 @@ class LoginKroData {
   // A clone of the stored result (the default one before any login); empty
   // only when the clone cannot be allocated.
   std::shared_ptr<LoginResultInfo> getLoginResultInfo() const;
+  // A clone of the stored result for reporting the login of `userUuid` (the
+  // login manager's user id): the unified-communication account is left out
+  // unless it belongs to that user and the stored result is that user's own.
+  std::shared_ptr<LoginResultInfo> getLoginResultInfoFor(const std::string& userUuid) const;
   // Stores a copy of an accepted result and remembers that one was stored; the
-  // result's `selfCorpId` and `loginConfMode` are taken from it. Null: ignored.
+  // result's `selfCorpId` and `loginConfMode` are taken from it, and its
+  // unified-communication account is tagged as its user's. Null: ignored.
   void setLoginResultInfo(const LoginResultInfo* info);
   // True once setLoginResultInfo has stored a result; nothing clears it, not
   // even resetLoginResult.
   bool hasEverStoredLoginResult() const;
   // Back to the default result, keeping the unified-communication account, its
-  // secret and the further secret text.
+  // secret and the further secret text, tagged with the user they belong to
+  // (the result's own user id is reset with the rest).
   void resetLoginResult();
   // Takes over the fields that a user-data refresh brings.
   void setLoginResultUserData(const LoginResultInfo& info);

@@ -86,6 +86,17 @@ LoginResultInfo* LoginResultInfo::Clone() const {
   }
 }
 
+bool LoginResultInfo::ucLoginAccountBelongsTo(const std::string& userUuid) const {
+  return ucLoginAccountOwner == userUuid && uuid == userUuid;
+}
+
+void LoginResultInfo::dropUcLoginAccount() {
+  ucLoginAccount.clear();
+  ucLoginExtra.clear();
+  SecureWipe(ucLoginSecret);
+  SecureWipe(extSecret);
+}
+
 void LoginResultInfo::wipeSecrets() noexcept {
   SecureWipe(kroToken);
   SecureWipe(sipPassword);

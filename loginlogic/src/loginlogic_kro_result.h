@@ -310,6 +310,12 @@ struct LoginResultFields {
   std::string paidAccount;
   SecureString paidAccountSecret;
   SecureString extSecret;
+  // The user that the unified-communication account above belongs to
+  // (`ucLoginAccount`, `ucLoginSecret`, `extSecret`). The store sets it from
+  // `uuid` whenever it accepts a result and keeps it with those three when a
+  // logout resets the result, so that the account left over from one user's
+  // login is never handed to another's. Not an engine field.
+  std::string ucLoginAccountOwner;
   std::string privacyVersion;
   int32_t grayUser = 0;
   std::string refreshToken;  // never logged, only its length
@@ -382,6 +388,14 @@ class LoginResultInfo : public MessageObject, public LoginResultFields {
 
   // The record in two log lines, secrets left out and personal values masked.
   void toInfoLog() const;
+
+  // True when the unified-communication account held here may be reported for
+  // the login of `userUuid`: it belongs to that user and this result is that
+  // user's own, not the remainder a logout left behind.
+  bool ucLoginAccountBelongsTo(const std::string& userUuid) const;
+  // Leaves the unified-communication account out of this copy (its extra text
+  // with it), the secrets wiped.
+  void dropUcLoginAccount();
 
   // Site-list queries (no lock: the store takes its own around them).
   // The field of the first site, in list order, whose value is not empty.

@@ -35,8 +35,9 @@ std::string LoginManager::getAccount() {
 
 std::string LoginManager::getUcLoginAccount() {
   // The copy is taken under the result lock, so the text is never read while
-  // the gateway replaces its result.
-  const auto result = LoginKRO::getInst().getLoginResultInfo();
+  // the gateway replaces its result. The account a logout left behind is the
+  // last user's: it is named only while that user is the one logged in.
+  const auto result = LoginKRO::getInst().getLoginResultInfoFor(getInst().getUuid());
   return result ? result->ucLoginAccount : std::string();
 }
 

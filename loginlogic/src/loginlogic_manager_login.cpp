@@ -85,7 +85,7 @@ int LoginManager::loginExtendProc(const LoginDataGroup& group) {
   pending_links::cleanConfLoginResult();
 
   if (request.isMobileSLogin != 0) {
-    onAccessLoginSuccess();
+    onSpeedLoginSuccess();
   }
   request.reservedText1 = request.loginAddress;
 

@@ -43,45 +43,38 @@ std::string revealSecret(const SecureString& protectedText) {
   return plain;
 }
 
-}  // namespace
+enum class KeptUcAccount {
+  IfTheUsersOwn,  // reported when it belongs to the login's user (the result's own)
+  Never,          // a login no gateway has answered yet
+};
 
-int LoginManager::doLoginManagerInfoChange(const LoginManagerInfo& info, bool isRefreshToGlobal) {
-  setLoginManagerInfo(info);
-  // Each step reads the live record: an earlier step may have changed it.
-  notifyUTParamChange();
-  const bool isLogin = readLoginManagerInfo(
-      [](const LoginManagerInfo& record) { return record.isInLogininging && record.loginIntent; });
-  notifyMiddleGroundInfoChange(isLogin);
-  notifyKroInfoChange(isLogin, isRefreshToGlobal);
-  notifyFireWallDetectInfoChange();
-  notifyVantrelInfoChange();
-  notifyConfImInfoChange();
-  LOGIC_LOG_INFO << "[callconf] do login";
-  notifyCallConfInfoChange(true, false, false);
-  notifyConfigChange();
-  notifyUIInfoChange();
-  return 0;
-}
-
-int LoginManager::doReLogin() { return doLoginManagerInfoChange(getLoginManagerInfo(), false); }
-
-void LoginManager::onAccessLoginSuccess() {
+// The host's report of a successful login, built from the gateway's stored
+// result as it stands.
+void reportLoginSuccess(LoginManager& manager, KeptUcAccount keptUcAccount) {
   LOGIC_LOG_INFO << "set isInLogininging false";
-  const LoginManagerInfo record = updateLoginManagerInfo([](LoginManagerInfo& live) {
+  const LoginManagerInfo record = manager.updateLoginManagerInfo([](LoginManagerInfo& live) {
     live.isInLogininging = false;
     live.isRefreshAccessToken = false;
     return live;
   });
   const bool middleGround = record.authInfo.isMiddleGroundAuth() != 0;
   LoginKRO& kro = LoginKRO::getInst();
-  LoginCompletedResult completed(getUuid(),
+  const std::string uuid = manager.getUuid();
+  LoginCompletedResult completed(uuid,
                                  middleGround ? LOGINLOGIC_E_HAS_IM(1) : static_cast<LOGINLOGIC_E_HAS_IM>(kro.hasIm()),
                                  kro.isBindPhone());
 
-  const std::shared_ptr<LoginResultInfo> result = kro.getLoginResultInfo();
+  // The unified-communication account the gateway keeps across a logout is
+  // the last user's: this login hears of it only when it is that user's and
+  // the stored result is its own (not for a middle-ground success before its
+  // gateway login, nor for a speed login, which no gateway has answered yet).
+  const std::shared_ptr<LoginResultInfo> result = kro.getLoginResultInfoFor(uuid);
   if (!result) {
     LOGIC_LOG_ERR << "result is null!";
     return;
+  }
+  if (keptUcAccount == KeptUcAccount::Never) {
+    result->dropUcLoginAccount();
   }
   completed.ucLoginAccount = result->ucLoginAccount;
   completed.ucLoginSecret = revealSecret(result->ucLoginSecret);
@@ -107,7 +100,7 @@ void LoginManager::onAccessLoginSuccess() {
   completed.isFirstLogin = result->isFirstLogin != 0;
   completed.firstSuccessLogin = result->firstSuccessLogin;
 
-  const std::string proxyServer = updateLoginManagerInfo([&result](LoginManagerInfo& live) {
+  const std::string proxyServer = manager.updateLoginManagerInfo([&result](LoginManagerInfo& live) {
     if (!result->newSiteDomain.empty() && result->newSiteDomain != live.authInfo.loginAddress) {
       live.authInfo.loginAddress = result->newSiteDomain;
     }
@@ -124,11 +117,37 @@ void LoginManager::onAccessLoginSuccess() {
   pending_links::setHasZamvelProxy(proxyServer.find(whiteList) != std::string::npos);
   pending_links::transcodeInfoDotData();
 
-  m_callbackManager.onLoginSuccess(completed);
+  manager.getCallbackManager().onLoginSuccess(completed);
   // The result's secrets live in this copy only until here.
   SecureWipe(completed.ucLoginSecret);
   SecureWipe(completed.paidAccountSecret);
 }
+
+}  // namespace
+
+int LoginManager::doLoginManagerInfoChange(const LoginManagerInfo& info, bool isRefreshToGlobal) {
+  setLoginManagerInfo(info);
+  // Each step reads the live record: an earlier step may have changed it.
+  notifyUTParamChange();
+  const bool isLogin = readLoginManagerInfo(
+      [](const LoginManagerInfo& record) { return record.isInLogininging && record.loginIntent; });
+  notifyMiddleGroundInfoChange(isLogin);
+  notifyKroInfoChange(isLogin, isRefreshToGlobal);
+  notifyFireWallDetectInfoChange();
+  notifyVantrelInfoChange();
+  notifyConfImInfoChange();
+  LOGIC_LOG_INFO << "[callconf] do login";
+  notifyCallConfInfoChange(true, false, false);
+  notifyConfigChange();
+  notifyUIInfoChange();
+  return 0;
+}
+
+int LoginManager::doReLogin() { return doLoginManagerInfoChange(getLoginManagerInfo(), false); }
+
+void LoginManager::onAccessLoginSuccess() { reportLoginSuccess(*this, KeptUcAccount::IfTheUsersOwn); }
+
+void LoginManager::onSpeedLoginSuccess() { reportLoginSuccess(*this, KeptUcAccount::Never); }
 
 void LoginManager::onAccessLoginFailure(int code) { onAccessLoginFailureWithMessage(code, std::string()); }
 

@@ -171,9 +171,11 @@ int LoginManager::getAccessStatus() {
 int LoginManager::notifyUIInfoChange() {
   LoginKRO& kro = LoginKRO::getInst();
   // Until the gateway stored a result of its own, its default result would show
-  // the host a status that no login produced.
+  // the host a status that no login produced. The unified-communication
+  // account kept across a logout shows only for the login of its own user.
+  const std::string uuid = getUuid();
   const std::shared_ptr<LoginResultInfo> result =
-      kro.hasEverStoredLoginResult() ? kro.getLoginResultInfo() : std::shared_ptr<LoginResultInfo>();
+      kro.hasEverStoredLoginResult() ? kro.getLoginResultInfoFor(uuid) : std::shared_ptr<LoginResultInfo>();
   if (!result) {
     LOGIC_LOG_ERR << "resultInfo is null!";
     return 1;
@@ -196,7 +198,7 @@ int LoginManager::notifyUIInfoChange() {
   }
   sources.globalFaultChecking = QorGetGlobalInt32CfgWithDefVal(QOR_CFG_ITEM_GLOBAL_FAULT_CHECK_MODE, 0);
   sources.callEnable = getCallEnable();
-  sources.uuid = getUuid();
+  sources.uuid = uuid;
   sources.middleGroundDruvelUrl = middleGround.getDruvelUrl();
   sources.middleGroundToken = middleGround.getCryptToken();
   sources.middleGroundMenus = middleGround.getMenus();

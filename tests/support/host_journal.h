@@ -45,11 +45,21 @@ class HostJournal {
     std::lock_guard<std::mutex> lock(mutex_);
     return lastSuccess_;
   }
+  // The result the result interface received last with OnLoginResultExt.
+  void resultExt(const loginlogic::LoginCompletedResult& result) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastResultExt_ = result;
+  }
+  loginlogic::LoginCompletedResult lastResultExt() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastResultExt_;
+  }
   void clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.clear();
     statuses_.clear();
     lastSuccess_ = loginlogic::LoginCompletedResult();
+    lastResultExt_ = loginlogic::LoginCompletedResult();
   }
 
  private:
@@ -57,6 +67,7 @@ class HostJournal {
   std::vector<std::string> entries_;
   std::vector<int> statuses_;
   loginlogic::LoginCompletedResult lastSuccess_;
+  loginlogic::LoginCompletedResult lastResultExt_;
 };
 
 // A one-shot completion callback that writes "<name> onSuccess" or
@@ -102,7 +113,9 @@ class JournalResults : public loginlogic::ILoginResultCallback {
     kWeChatBinding = 2,
   };
   explicit JournalResults(HostJournal& journal, unsigned extras = kLoginOnly) : journal_(journal), extras_(extras) {}
-  void OnLoginResultExt(uint32_t result, const char* description, const loginlogic::LoginCompletedResult*) override {
+  void OnLoginResultExt(uint32_t result, const char* description,
+                        const loginlogic::LoginCompletedResult* completed) override {
+    if (completed != nullptr) journal_.resultExt(*completed);
     journal_.add("OnLoginResultExt " + std::to_string(result) + " " + (description ? description : ""));
   }
   void OnLogoutResult(uint32_t result, const char* description) override {
