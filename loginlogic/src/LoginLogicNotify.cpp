@@ -49,6 +49,8 @@ void loginLogicNotify::NotifyOwn(uint32_t code, const char* description, const J
   notify["notify"] = static_cast<Json::UInt>(adjustNotifyCode(static_cast<int>(code)));
   notify["param"] = param;
   QueueNotify(notify);
+  // The copy of the parameters dies here; the caller wipes its own.
+  WipeSecrets(notify);
 }
 
 void loginLogicNotify::NotifyTarget(int code, const char* description, const Json::Value& param) {
@@ -61,6 +63,7 @@ void loginLogicNotify::NotifyTarget(int code, const char* description, const Jso
   notify["notify"] = code;
   notify["param"] = param;
   target->QueueNotify(notify);
+  WipeSecrets(notify);
 }
 
 void loginLogicNotify::onError(int32_t result, std::string message) {
@@ -168,6 +171,8 @@ void loginLogicNotify::onMaxhubPairCodeChange(std::string projectionCode, std::s
   Json::Value p(Json::objectValue);
   p["projection_code_result"] = result;
   NotifyOwn(2399141910u, "LOGIN_E_EVT_GET_PROJECTION_CODE_RESULT", p);
+  WipeSecrets(result);
+  WipeSecrets(p);
   SecureWipe(temporaryKey);
 }
 
@@ -195,6 +200,7 @@ void loginLogicNotify::onRequestSlider(uint32_t result, const ReqSliderResult& s
   Json::Value shown(Json::objectValue);
   shown["description"] = "LOGINLOGIC_ON_REQUEST_SLIDER";
   shown["notify"] = 16;
+  WipeSecrets(p);
   p.removeMember("token");
   shown["param"] = p;
   LOGIC_LOG_INFO << "msg:" << shown.toStyledString();
@@ -206,6 +212,7 @@ void loginLogicNotify::onCheckSlider(uint32_t result, uint32_t expiry, const cha
   p["expire"] = expiry;
   p["token"] = OrEmpty(token);
   NotifyTarget(17, "LOGINLOGIC_ON_CHECK_SLIDER", p);
+  WipeSecrets(p);
 }
 
 void loginLogicNotify::onMemberPreVerify(uint32_t result, uint32_t returnCode, const char* token) {
@@ -214,6 +221,7 @@ void loginLogicNotify::onMemberPreVerify(uint32_t result, uint32_t returnCode, c
   p["return_code"] = returnCode;
   p["token"] = OrEmpty(token);
   NotifyTarget(18, "LOGINLOGIC_ON_MEMBER_PRE_VERIFY", p);
+  WipeSecrets(p);
 }
 
 void loginLogicNotify::onRestPassWord(uint32_t result) {
@@ -237,6 +245,7 @@ void loginLogicNotify::onPwdCheckVerifyCode(uint32_t result, uint32_t expiry, co
   p["expire"] = expiry;
   p["token"] = OrEmpty(token);
   NotifyTarget(22, "LOGINLOGIC_ON_PWD_CHECK_VERIFY_CODE", p);
+  WipeSecrets(p);
 }
 
 void loginLogicNotify::onUserRegister(uint32_t result, const char* token) {
@@ -244,6 +253,7 @@ void loginLogicNotify::onUserRegister(uint32_t result, const char* token) {
   p["result_code"] = result;
   p["token"] = OrEmpty(token);
   NotifyTarget(19, "LOGINLOGIC_ON_USER_REGISTER", p);
+  WipeSecrets(p);
 }
 
 void loginLogicNotify::onPushUserMessage(uint32_t result, LOGINLOGIC_E_PUSH_USER_MESSAGE type) {

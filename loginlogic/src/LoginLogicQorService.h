@@ -39,7 +39,8 @@ class LoginLogicQorService {
 
   // A copy of `request` in which every credential is replaced by "***", at any
   // depth, and every value under "header" as well: what may leave the module in
-  // an error reply or a log line.
+  // an error reply or a log line. The copy's replaced characters are wiped
+  // before their storage is released.
   static Json::Value MaskedRequest(const Json::Value& request);
   // Overwrites, in place, the characters of every credential string of
   // `request` before the value is released.

@@ -11,58 +11,16 @@ namespace {
 
 const char kMask[] = "***";
 
+// Every key whose value is a credential, in requests and in the notifications
+// built from the login logic's records. An app-id login's "signature" and
+// "nonce" are its bearer credential until the request's expiry time.
 bool IsSecretKey(const std::string& key) {
   static const std::set<std::string> kSecretKeys = {
-      "password",      "proxy_pwd",       "proxyPassword", "middle_ground_token", "middle_ground_auth_code",
-      "register_token", "authCode",       "authToken",     "newPassWord",         "token",
-      "verifyCode",    "sliderToken"};
+      "password",      "proxy_pwd",     "proxyPassword", "middle_ground_token", "middle_ground_auth_code",
+      "register_token", "authCode",     "authToken",     "newPassWord",         "token",
+      "verifyCode",    "sliderToken",   "signature",     "nonce",               "login_token",
+      "refresh_token", "tmpKey"};
   return kSecretKeys.count(key) != 0;
-}
-
-// Every value under "header" is a header value that may carry a credential
-// (authorisation, cookies); only the names stay readable.
-void MaskHeader(Json::Value& header) {
-  if (header.isObject()) {
-    for (const std::string& name : header.getMemberNames()) {
-      Json::Value& member = header[name];
-      if (name != "name" || !member.isString()) {
-        if (member.isObject() || member.isArray()) {
-          MaskHeader(member);
-        } else {
-          member = kMask;
-        }
-      }
-    }
-  } else if (header.isArray()) {
-    for (Json::Value& item : header) {
-      if (item.isObject() || item.isArray()) {
-        MaskHeader(item);
-      } else {
-        item = kMask;
-      }
-    }
-  } else if (!header.isNull()) {
-    header = kMask;
-  }
-}
-
-void MaskValue(Json::Value& value) {
-  if (value.isObject()) {
-    for (const std::string& key : value.getMemberNames()) {
-      Json::Value& member = value[key];
-      if (key == "header") {
-        MaskHeader(member);
-      } else if (IsSecretKey(key) && !member.isNull()) {
-        member = kMask;
-      } else {
-        MaskValue(member);
-      }
-    }
-  } else if (value.isArray()) {
-    for (Json::Value& item : value) {
-      MaskValue(item);
-    }
-  }
 }
 
 void WipeString(Json::Value& value) {
@@ -75,17 +33,89 @@ void WipeString(Json::Value& value) {
   }
 }
 
-void WipeAll(Json::Value& value, bool underSecret) {
+// Wipes every string at or below `value`: whatever sits under a secret key or
+// a header is a credential throughout.
+void WipeTree(Json::Value& value) {
   if (value.isObject()) {
     for (const std::string& key : value.getMemberNames()) {
-      WipeAll(value[key], underSecret || key == "header" || IsSecretKey(key));
+      WipeTree(value[key]);
     }
   } else if (value.isArray()) {
     for (Json::Value& item : value) {
-      WipeAll(item, underSecret);
+      WipeTree(item);
     }
-  } else if (underSecret) {
+  } else {
     WipeString(value);
+  }
+}
+
+// The replaced value's characters would otherwise stay behind in the block the
+// assignment frees.
+void WipeAndMask(Json::Value& value) {
+  WipeTree(value);
+  value = kMask;
+}
+
+// Every value under "header" is a header value that may carry a credential
+// (authorisation, cookies); only the names stay readable.
+void MaskHeader(Json::Value& header) {
+  if (header.isObject()) {
+    for (const std::string& name : header.getMemberNames()) {
+      Json::Value& member = header[name];
+      if (name != "name" || !member.isString()) {
+        if (member.isObject() || member.isArray()) {
+          MaskHeader(member);
+        } else {
+          WipeAndMask(member);
+        }
+      }
+    }
+  } else if (header.isArray()) {
+    for (Json::Value& item : header) {
+      if (item.isObject() || item.isArray()) {
+        MaskHeader(item);
+      } else {
+        WipeAndMask(item);
+      }
+    }
+  } else if (!header.isNull()) {
+    WipeAndMask(header);
+  }
+}
+
+void MaskValue(Json::Value& value) {
+  if (value.isObject()) {
+    for (const std::string& key : value.getMemberNames()) {
+      Json::Value& member = value[key];
+      if (key == "header") {
+        MaskHeader(member);
+      } else if (IsSecretKey(key) && !member.isNull()) {
+        WipeAndMask(member);
+      } else {
+        MaskValue(member);
+      }
+    }
+  } else if (value.isArray()) {
+    for (Json::Value& item : value) {
+      MaskValue(item);
+    }
+  }
+}
+
+void WipeSecretsIn(Json::Value& value) {
+  if (value.isObject()) {
+    for (const std::string& key : value.getMemberNames()) {
+      Json::Value& member = value[key];
+      if (key == "header" || IsSecretKey(key)) {
+        WipeTree(member);
+      } else {
+        WipeSecretsIn(member);
+      }
+    }
+  } else if (value.isArray()) {
+    for (Json::Value& item : value) {
+      WipeSecretsIn(item);
+    }
   }
 }
 
@@ -97,4 +127,4 @@ Json::Value LoginLogicQorService::MaskedRequest(const Json::Value& request) {
   return copy;
 }
 
-void LoginLogicQorService::WipeSecrets(Json::Value& request) { WipeAll(request, false); }
+void LoginLogicQorService::WipeSecrets(Json::Value& request) { WipeSecretsIn(request); }

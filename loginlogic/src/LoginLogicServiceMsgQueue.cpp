@@ -1,7 +1,6 @@
 #include "LoginLogicServiceMsgQueue.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "loginlogic_log.h"
 #include "qor_os_adapter/mirt.h"
@@ -13,40 +12,43 @@ namespace {
 
 constexpr size_t kMutexBlockSize = 72;
 
-void WipeAndFree(char* text) {
+}  // namespace
+
+void WipeAndFreeText(char* text, uint32_t length) {
   if (text == nullptr) {
     return;
   }
-  const size_t length = std::strlen(text);
-  memset_s(text, length, 0, length);
+  const size_t size = static_cast<size_t>(length) + 1;
+  memset_s(text, size, 0, size);
   std::free(text);
 }
-
-}  // namespace
 
 void MsgRingBuffer::init(uint32_t slotCount) {
   capacity = slotCount;
   head = 0;
   tail = 0;
-  slots = static_cast<char**>(std::calloc(slotCount, sizeof(char*)));
+  slots = static_cast<QueuedText*>(std::calloc(slotCount, sizeof(QueuedText)));
 }
 
-bool MsgRingBuffer::push(char* text) {
+bool MsgRingBuffer::push(char* text, uint32_t length) {
   if (slots == nullptr || head - tail >= capacity) {
     return false;
   }
-  slots[head & (capacity - 1)] = text;
+  slots[head & (capacity - 1)] = QueuedText{text, length};
   ++head;
   return true;
 }
 
-bool MsgRingBuffer::pop(char** out) {
+bool MsgRingBuffer::pop(char** out, uint32_t* length) {
   if (out == nullptr || slots == nullptr || head == tail) {
     return false;
   }
-  char*& slot = slots[tail & (capacity - 1)];
-  *out = slot;
-  slot = nullptr;
+  QueuedText& slot = slots[tail & (capacity - 1)];
+  *out = slot.text;
+  if (length != nullptr) {
+    *length = slot.length;
+  }
+  slot = QueuedText{};
   ++tail;
   return true;
 }
@@ -56,8 +58,8 @@ void MsgRingBuffer::release() {
     return;
   }
   for (uint32_t i = 0; i < capacity; ++i) {
-    WipeAndFree(slots[i]);
-    slots[i] = nullptr;
+    WipeAndFreeText(slots[i].text, slots[i].length);
+    slots[i] = QueuedText{};
   }
   std::free(slots);
   slots = nullptr;
@@ -130,10 +132,9 @@ bool ServiceMsgQueue::PushRecvMsg(char* text, uint32_t length) {
     if (copy != nullptr) {
       copied = true;
       memset_s(text, length, 0, length);
-      queued = recvRing_.push(copy);
+      queued = recvRing_.push(copy, length);
       if (!queued) {
-        memset_s(copy, length, 0, length);
-        std::free(copy);
+        WipeAndFreeText(copy, length);
       }
     }
   }
@@ -147,9 +148,9 @@ bool ServiceMsgQueue::PushRecvMsg(char* text, uint32_t length) {
   return queued;
 }
 
-bool ServiceMsgQueue::PopRecvMsg(char** out) {
+bool ServiceMsgQueue::PopRecvMsg(char** out, uint32_t* length) {
   Lock lock(mutex_);
-  return recvRing_.pop(out);
+  return recvRing_.pop(out, length);
 }
 
 bool ServiceMsgQueue::PushSendMsg(const char* text, uint32_t length) {
@@ -158,10 +159,9 @@ bool ServiceMsgQueue::PushSendMsg(const char* text, uint32_t length) {
     Lock lock(mutex_);
     char* copy = CopyText(text, length);
     if (copy != nullptr) {
-      queued = sendRing_.push(copy);
+      queued = sendRing_.push(copy, length);
       if (!queued) {
-        memset_s(copy, length, 0, length);
-        std::free(copy);
+        WipeAndFreeText(copy, length);
       }
     }
   }
@@ -173,7 +173,7 @@ bool ServiceMsgQueue::PushSendMsg(const char* text, uint32_t length) {
 
 bool ServiceMsgQueue::PopSendMsg(char** out) {
   Lock lock(mutex_);
-  return sendRing_.pop(out);
+  return sendRing_.pop(out, nullptr);
 }
 
 uint32_t ServiceMsgQueue::RecvMsgCount() {

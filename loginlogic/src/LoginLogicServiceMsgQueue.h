@@ -11,21 +11,32 @@
 
 namespace loginlogic {
 
-// A ring of text pointers. Both counters only grow and wrap at 2^32; with a
+// One queued copy and the length it was pushed with. A text may hold a zero
+// byte before its end, so only the length says how much of it to wipe.
+struct QueuedText {
+  char* text = nullptr;
+  uint32_t length = 0;
+};
+
+// A ring of queued texts. Both counters only grow and wrap at 2^32; with a
 // power-of-two capacity the wrap disturbs neither order nor count.
 struct MsgRingBuffer {
-  char** slots = nullptr;  // null when the slot array could not be allocated
-  uint32_t head = 0;       // pushes so far
-  uint32_t tail = 0;       // pops so far
+  QueuedText* slots = nullptr;  // null when the slot array could not be allocated
+  uint32_t head = 0;            // pushes so far
+  uint32_t tail = 0;            // pops so far
   uint32_t capacity = 0;
 
   void init(uint32_t slotCount);
-  bool push(char* text);
-  bool pop(char** out);
+  bool push(char* text, uint32_t length);
+  bool pop(char** out, uint32_t* length);
   uint32_t count() const { return head - tail; }
   // Wipes and frees every text still queued, then the slot array.
   void release();
 };
+
+// Zeroes the `length` bytes of a popped text and its terminating zero, then
+// frees it.
+void WipeAndFreeText(char* text, uint32_t length);
 
 class ServiceMsgQueue {
  public:
@@ -41,7 +52,9 @@ class ServiceMsgQueue {
   // the copy exists (even when the ring then refuses it). A null text or a
   // length outside 1..kMaxTextLength is refused and the caller's bytes stay.
   bool PushRecvMsg(char* text, uint32_t length);
-  bool PopRecvMsg(char** out);
+  // `length`, when given, receives the length the text was pushed with: the
+  // bytes its new owner wipes (WipeAndFreeText), a zero byte inside included.
+  bool PopRecvMsg(char** out, uint32_t* length = nullptr);
   // As PushRecvMsg, leaving the caller's text alone.
   bool PushSendMsg(const char* text, uint32_t length);
   bool PopSendMsg(char** out);

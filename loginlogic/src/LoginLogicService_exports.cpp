@@ -34,23 +34,20 @@ LoginLogicService* CreateService() {
   return service;
 }
 
-void WipeAndFree(char* text) {
-  const size_t length = std::strlen(text);
-  memset_s(text, length, 0, length);
-  std::free(text);
-}
-
 void* ServiceThreadFunc(void* /*arg*/) {
   while (!g_bServiceStop.load()) {
     LoginLogicService* service = g_pstService.load();
     char* text = nullptr;
-    if (service != nullptr && service->AsyncQueue().PopRecvMsg(&text)) {
+    uint32_t length = 0;
+    if (service != nullptr && service->AsyncQueue().PopRecvMsg(&text, &length)) {
+      // The request is read up to its first zero byte, but the host handed
+      // over `length` bytes, and all of them may be secret.
       if (g_bServiceStop.load()) {
-        WipeAndFree(text);
+        WipeAndFreeText(text, length);
         break;
       }
       service->ProcessMsg(text);
-      WipeAndFree(text);
+      WipeAndFreeText(text, length);
       continue;
     }
     MIRT_SleepMs(kIdleSleepMs);
@@ -104,7 +101,17 @@ bool SendMsgExport(char** text) {
   return service->PopSendMsg(text);
 }
 
-void FreeExportMsg(void* text) { std::free(text); }
+void FreeExportMsg(void* text) {
+  if (text == nullptr) {
+    return;
+  }
+  // Replies carry tokens. Each is a styled JSON text, which escapes every
+  // control character, so its first zero byte is its end.
+  char* reply = static_cast<char*>(text);
+  const size_t size = std::strlen(reply) + 1;
+  memset_s(reply, size, 0, size);
+  std::free(reply);
+}
 
 void ProcessRecvMsg(const char* text) {
   loginlogic::LoginLogicService* service = loginlogic::CreateService();

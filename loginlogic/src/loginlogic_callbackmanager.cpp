@@ -14,6 +14,10 @@ namespace {
 // The server's code for "the user must agree to the privacy statement": its
 // message carries the link to sign, which is logged only through the token rule.
 constexpr int32_t kPrivacyAgreementCode = 206010090;
+// "Bind an account first" (without and with a bound phone): the message is the
+// bind token itself, a credential the host trades for the binding.
+constexpr int32_t kBindFirstCode = 412200005;
+constexpr int32_t kBindFirstBoundCode = 412200006;
 constexpr int32_t kAuthTypeBindSso = 20;
 constexpr int kRuleId = 1;
 constexpr int kRuleUserName = 2;
@@ -23,8 +27,13 @@ constexpr int kRuleOutsideAccount = 10;
 
 const void* ptr(const void* p) { return p; }
 
+bool messageIsSecret(int32_t code) {
+  return code == kPrivacyAgreementCode || code == kBindFirstCode || code == kBindFirstBoundCode;
+}
+
+// The text a log line shows for a failure message; the host still gets it whole.
 std::string loggedMessage(int32_t code, const std::string& message) {
-  return code == kPrivacyAgreementCode ? LogStream::FilterWord(message, kRuleToken) : message;
+  return messageIsSecret(code) ? LogStream::FilterWord(message, kRuleToken) : message;
 }
 
 // Runs one delivery. A standard exception thrown by a host callback ends the

@@ -87,6 +87,10 @@ void LoginManager::doLogout(uint32_t sn) {
   g_kickoutLogoutPropagating = outerKickout || sn == 0;
   doLoginManagerInfoChange(next, false);
   g_kickoutLogoutPropagating = outerKickout;
+  // The refresh token is presented only by a login, and every login brings a
+  // record of its own; a hand-over without it asks the gateway for the one it
+  // holds. So the last user's token goes now instead of at the next login.
+  updateLoginManagerInfo([](LoginManagerInfo& live) { SecureWipe(live.authInfo.registerToken); });
   pending_links::notifyCleanChangeName();
   setChangedUserName(std::string());
   pending_links::clearSelfAccountInfo();

@@ -290,6 +290,27 @@ TEST_F(JsonServiceTest, TheErrorReplyAndTheLogNeverShowACredential) {
   EXPECT_FALSE(capture.contains("tk-0010"));
 }
 
+TEST_F(JsonServiceTest, TheErrorReplyMasksTheAppIdSignatureAndNonce) {
+  // An app-id login (auth type 3) whose later member throws while the record
+  // is filled: the app-id part was read already and comes back in "src_req".
+  const std::string request =
+      "{\"cmd\":3,\"sno\":12,\"param\":{\"auth_type\":3,"
+      "\"appid_auth_info\":{\"appId\":\"app-17\",\"signature\":\"sig-2f9c41\",\"nonce\":\"nc-77ab03\","
+      "\"expireTime\":4102444800},"
+      "\"authCodeAuthInfo\":true}}";
+  ProcessRecvMsg(request.c_str());
+  const std::vector<std::string> texts = DrainTexts();
+  ASSERT_EQ(1u, texts.size());
+  EXPECT_EQ(std::string::npos, texts[0].find("sig-2f9c41"));
+  EXPECT_EQ(std::string::npos, texts[0].find("nc-77ab03"));
+  const Json::Value reply = Parse(texts[0]);
+  EXPECT_EQ(1, reply["result"].asInt());
+  const Json::Value& appId = reply["src_req"]["param"]["appid_auth_info"];
+  EXPECT_EQ("***", appId["signature"].asString());
+  EXPECT_EQ("***", appId["nonce"].asString());
+  EXPECT_EQ("app-17", appId["appId"].asString());  // not a credential
+}
+
 TEST_F(JsonServiceTest, LoginAndLogoutAnswerOnceWhenTheyComplete) {
   commonlib_testing::LogCapture capture;
   // Nothing answers while the request is handed over; the answer comes when the

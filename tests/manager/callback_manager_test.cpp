@@ -240,21 +240,80 @@ TEST_F(CallbackManagerTest, LoginFailureReachesPendingCallbackThenResultInterfac
   }
 }
 
-TEST_F(CallbackManagerTest, PrivacyAgreementMessageIsLoggedOnlyMaskedButDeliveredWhole) {
+// Codes whose message is a credential or a signing link: the privacy agreement
+// and the two "bind an account first" codes, whose message is the bind token.
+constexpr int32_t kSecretMessageCodes[] = {kPrivacyCode, 412200005, 412200006};
+
+// Each delivery of a failure writes its own log line, so each is tried alone
+// with only its target registered: a line that forgot the masking shows up
+// even when the others mask.
+class CallbackManagerSecretMessageTest : public CallbackManagerTest {
+ public:
+  void failPending(int32_t code, const std::string& message) {
+    manager.setLoginCallback(new CountingCompleted("login", journal, counters, /*selfDestroy=*/true));
+    EXPECT_TRUE(manager.onLoginFailure(code, message, 0));
+  }
+  void failToResult(int32_t code, const std::string& message) {
+    manager.setLoginResultCallback(&result);
+    EXPECT_TRUE(manager.onLoginFailure(code, message, 0));
+    manager.setLoginResultCallback(nullptr);
+  }
+  void error(int32_t code, const std::string& message) {
+    manager.setGlobalCallback(&ui);
+    manager.onError(code, message);
+    manager.setGlobalCallback(nullptr);
+  }
+};
+
+struct SecretDelivery {
+  const char* title;
+  const char* logLine;  // how the delivery's own line begins
+  void (CallbackManagerSecretMessageTest::*deliver)(int32_t code, const std::string& message);
+  const char* hostReceived;  // the journal entry, %c the code and %m the message
+};
+
+const SecretDelivery kSecretDeliveries[] = {
+    {"pending callback", "output to ui onLoginFailure onFailure", &CallbackManagerSecretMessageTest::failPending,
+     "login.onFailure(%c,%m)"},
+    {"OnLoginResultExt", "output to OnLoginResultExt", &CallbackManagerSecretMessageTest::failToResult,
+     "result.OnLoginResultExt(%c,%m,null)"},
+    {"onError", "output to ui onError", &CallbackManagerSecretMessageTest::error, "ui.onError(%c,%m)"},
+};
+
+std::string fill(std::string pattern, int32_t code, const std::string& message) {
+  pattern.replace(pattern.find("%c"), 2, std::to_string(code));
+  pattern.replace(pattern.find("%m"), 2, message);
+  return pattern;
+}
+
+TEST_F(CallbackManagerSecretMessageTest, SecretMessagesAreLoggedOnlyMaskedButDeliveredWhole) {
   const std::string message = "sign at https://example.invalid/agree?ticket=Zq81tYxw0PLmN33kEe";
-  registerAll();
-  auto* completed = new CountingCompleted("login", journal, counters);
-  manager.setLoginCallback(completed);
-  EXPECT_TRUE(manager.onLoginFailure(kPrivacyCode, message, 20));
-  manager.onError(kPrivacyCode, message);
-  EXPECT_EQ(journal.front(), "login.onFailure(206010090," + message + ")");
-  EXPECT_FALSE(log.contains("Zq81tYxw0PLmN33kEe"));
-  EXPECT_TRUE(log.contains(LogStream::FilterWord(message, 8)));
-  delete completed;
+  const std::string secretPart = "Zq81tYxw0PLmN3";  // hidden by the token rule
+  const std::string masked = LogStream::FilterWord(message, 8);
+  ASSERT_EQ(masked.find(secretPart), std::string::npos);
+  for (int32_t code : kSecretMessageCodes) {
+    for (const SecretDelivery& delivery : kSecretDeliveries) {
+      SCOPED_TRACE(std::to_string(code) + " through " + delivery.title);
+      journal.clear();
+      log.clear();
+      (this->*delivery.deliver)(code, message);
+      EXPECT_EQ(journal, Journal{fill(delivery.hostReceived, code, message)});  // unchanged for the host
+      bool lineSeen = false;
+      for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find(secretPart), std::string::npos) << line;
+        if (line.find(delivery.logLine) != std::string::npos) {
+          lineSeen = true;
+          EXPECT_NE(line.find("message = " + masked), std::string::npos) << line;
+        }
+      }
+      EXPECT_TRUE(lineSeen);
+    }
+  }
 
   // Any other code's message is logged as it came.
-  manager.onError(412, "plain failure text");
-  EXPECT_TRUE(log.contains("plain failure text"));
+  log.clear();
+  error(412, "plain failure text");
+  EXPECT_TRUE(log.contains("message = plain failure text"));
 }
 
 TEST_F(CallbackManagerTest, ErrorAndKickoutReachUiThenWinuiThenNotify) {

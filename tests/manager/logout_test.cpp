@@ -235,4 +235,32 @@ TEST_F(LogoutTest, ALogoutLeavesTheRecordAndTheSettingsAsTheNextLoginExpects) {
   }
 }
 
+TEST_F(LogoutTest, ALogoutForgetsTheLastUsersRefreshToken) {
+  struct Case {
+    const char* title;
+    std::function<void()> logout;
+  };
+  const Case cases[] = {
+      {"the host's logout", [] { LoginLogic::getInst().logout(nullptr); }},
+      {"the kick-out's logout", [this] { onWorker([this] { manager().doLogout(0); }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    // As a login success leaves the record: the token later renewals present.
+    LoginManagerInfo record;
+    record.loginIntent = true;
+    record.authInfo.username = "someone";
+    record.authInfo.registerToken = "rt-of-the-last-user-5c1e";
+    manager().setLoginManagerInfo(record);
+
+    c.logout();
+    settle();
+    const LoginManagerInfo after = manager().getLoginManagerInfo();
+    EXPECT_TRUE(after.authInfo.registerToken.empty());
+    EXPECT_EQ("someone", after.authInfo.username);  // the rest of the record stays
+    EXPECT_FALSE(after.loginIntent);
+    onWorker([this] { manager().onAccessLogoutSuccess(0); });
+  }
+}
+
 }  // namespace
