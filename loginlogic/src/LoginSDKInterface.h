@@ -1,6 +1,7 @@
 // The module's implementation of the SDK-object interface and the static
-// records its operations share. The statics are plain data written and read on
-// the host's thread (the host drives these interfaces from one thread).
+// records its operations share. A host may call these interfaces on several
+// threads at once (a network thread beside its UI thread): the network statics
+// below are reached only through network_settings, which holds their lock.
 #pragma once
 
 #include <cstdint>
@@ -154,12 +155,15 @@ class ILoginNetworkServiceImpl : public ILoginNetworkService {
 // ---- statics of the module entry -------------------------------------------------
 extern ZELSDK::InnerAppInitInfo g_stInnerAppInitInfo;
 extern ZELSDK::tagLogParam g_stLogParam;
-extern ZELSDK::tagServerInfo g_stServerAddr;  // as the host set it
-extern ZELSDK::tagServerInfo g_stServerInfo;  // in use (domain suffix applied)
 extern LoginServiceImpl g_stLoginService;
 extern ILoginNetworkServiceImpl g_stNetService;
 
 // ---- statics of the network service ----------------------------------------------
+// Module code reads and writes these through network_settings
+// (LoginSDKInterface_network_settings.h) only, under its lock; tests set them
+// directly while no other thread uses them.
+extern ZELSDK::tagServerInfo g_stServerAddr;  // as the host set it
+extern ZELSDK::tagServerInfo g_stServerInfo;  // in use (domain suffix applied)
 extern ZELSDK::tagServerInfo g_stSinkServerAddr;
 extern ZELSDK::tagServerInfo g_stSinkServerInfo;
 extern ZELSDK::tagServerInfo g_stMiddleGroundServerAddr;
@@ -173,7 +177,8 @@ extern std::string g_strLocalIp;
 extern ZELSDK::tagProxyInfo g_stProxyInfo;       // password in protected form
 extern ZELSDK::tagProxyInfo g_stInnerHttpProxy;  // password in protected form
 // Local address to access description; read on the login manager's worker
-// while the host rebuilds it, so both take the lock.
+// while the host rebuilds it, so both take g_accessDescMutex (a lock of its
+// own: the lookup runs on the worker and needs none of the settings above).
 extern std::map<std::string, std::string> g_mapAccessDesc;
 extern std::mutex g_accessDescMutex;
 

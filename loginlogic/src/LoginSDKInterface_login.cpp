@@ -4,11 +4,13 @@
 #include <new>
 
 #include "LoginSDKInterface.h"
+#include "LoginSDKInterface_network_settings.h"
 #include "LoginlogicDataConvert.h"
 #include "loginlogic.h"
 #include "loginlogic_log.h"
 #include "qor_cfg/qor_cfg.h"
 #include "qor_commonlib/log_stream.h"
+#include "trelisc/securec.h"
 
 namespace loginlogic {
 
@@ -34,19 +36,29 @@ class UiLogoutCallback : public CompletedCallback {
   }
 };
 
+// The host may change its network settings on another thread meanwhile: each
+// request takes one copy of them.
 AuthorizeInfo commonRequest(int32_t clientType, bool isNuvlet) {
   AuthorizeInfo info;
-  LoginlogicDataConvert::FillCommon(info, clientType, isNuvlet, g_stServerInfo, g_stTlsVerify, g_strLocalIp);
+  const network_settings::LoginSettings settings = network_settings::ForLogin();
+  LoginlogicDataConvert::FillCommon(info, clientType, isNuvlet, settings.server, settings.tls, settings.localIp);
   return info;
 }
 
+ProxyInfo cachedProxy() {
+  ZELSDK::tagProxyInfo cached = network_settings::Proxy();
+  ProxyInfo proxy = LoginlogicDataConvert::ProxyFromCache(cached);
+  (void)memset_s(&cached, sizeof(cached), 0, sizeof(cached));
+  return proxy;
+}
+
 int32_t sendLogin(AuthorizeInfo& info) {
-  ProxyInfo proxy = LoginlogicDataConvert::ProxyFromCache(g_stProxyInfo);
+  ProxyInfo proxy = cachedProxy();
   return LoginLogic::getInst().login(info, proxy, nullptr);
 }
 
 int32_t sendEnhancedLogin(AuthorizeInfoEnhance& info) {
-  ProxyInfo proxy = LoginlogicDataConvert::ProxyFromCache(g_stProxyInfo);
+  ProxyInfo proxy = cachedProxy();
   return LoginLogicPrivate::getInst().login(info, proxy, nullptr);
 }
 
@@ -196,8 +208,9 @@ int32_t LoginImpl::LoginByAppId(const ZELSDK::tagAppIdAuthInfo* record, int32_t 
   LOGIC_LOG_INFO << "auto refresh token: " << (autoRefreshToken ? 1 : 0);
   AuthorizeInfo info = commonRequest(clientType, isNuvlet);
   if (QorGetGlobalInt32CfgWithDefVal(QOR_CFG_ITEM_CONFIGURED_SERVER_MODE, -1) == kSinkServerMode) {
-    info.loginAddress = LoginlogicDataConvert::Text(g_stSinkServerInfo.serverAddr);
-    info.loginPort = static_cast<int32_t>(g_stSinkServerInfo.serverPort);
+    const ZELSDK::tagServerInfo sink = network_settings::InUse(network_settings::Server::kSink);
+    info.loginAddress = LoginlogicDataConvert::Text(sink.serverAddr);
+    info.loginPort = static_cast<int32_t>(sink.serverPort);
     LOGIC_LOG_INFO << "reset serverAddr[" << info.loginAddress << "], serverPort[" << info.loginPort << "]";
   }
   LoginlogicDataConvert::FromAppId(*record, info);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "LoginSDKInterface.h"
+#include "LoginSDKInterface_network_settings.h"
 #include "loginlogic.h"
 #include "loginlogic_log.h"
 #include "qor_commonlib/time_taken.h"
@@ -23,12 +24,6 @@ ZELSDK::tagLogParam initialLogParam() {
   return param;
 }
 
-ZELSDK::tagServerInfo emptyServer(uint32_t port) {
-  ZELSDK::tagServerInfo server{};
-  server.serverPort = port;
-  return server;
-}
-
 // One timed stage of the start-up.
 template <class Body>
 void timedStage(const char* name, Body&& body) {
@@ -41,8 +36,6 @@ void timedStage(const char* name, Body&& body) {
 
 ZELSDK::InnerAppInitInfo g_stInnerAppInitInfo;
 ZELSDK::tagLogParam g_stLogParam = initialLogParam();
-ZELSDK::tagServerInfo g_stServerAddr = emptyServer(443);
-ZELSDK::tagServerInfo g_stServerInfo = emptyServer(443);
 LoginServiceImpl g_stLoginService;
 ILoginNetworkServiceImpl g_stNetService;
 
@@ -79,7 +72,9 @@ ILoginService* LoginModule::GetLoginService() { return &g_stLoginService; }
 
 ILoginNetworkService* LoginModule::GetNetService() { return &g_stNetService; }
 
-ZELSDK::tagServerInfo LoginModule::GetServerInfo() { return g_stServerInfo; }
+ZELSDK::tagServerInfo LoginModule::GetServerInfo() {
+  return network_settings::InUse(network_settings::Server::kMain);
+}
 
 void LoginModule::SetLoginLog(const ZELSDK::tagLogParam* param) {
   if (param == nullptr) {
@@ -96,11 +91,10 @@ void LoginModule::SetLoginLog(const ZELSDK::tagLogParam* param) {
 }
 
 void LoginModule::SetServerAddr(const std::string& address) {
-  const int first = strcpy_s(g_stServerAddr.serverAddr, sizeof(g_stServerAddr.serverAddr), address.c_str());
-  const int second = strcpy_s(g_stServerInfo.serverAddr, sizeof(g_stServerInfo.serverAddr), address.c_str());
+  const int copyResults = network_settings::ReplaceMainAddress(address);
   g_stNetService.UpdateLocalServerAddress();
-  if (first != 0 || second != 0) {
-    LOGIC_LOG_ERR << "secure func return err: " << (first + second);
+  if (copyResults != 0) {
+    LOGIC_LOG_ERR << "secure func return err: " << copyResults;
   }
 }
 

@@ -1,8 +1,10 @@
 // Network service: server addresses with their domain-suffix rewrite, the
 // domain strategy, TLS, network mode, URL queries and plain forwarders.
 #include <cstring>
+#include <optional>
 
 #include "LoginSDKInterface.h"
+#include "LoginSDKInterface_network_settings.h"
 #include "loginlogic.h"
 #include "loginlogic_log.h"
 #include "qor_cfg/qor_cfg.h"
@@ -17,24 +19,14 @@ namespace loginlogic {
 
 namespace {
 
+using network_settings::Server;
+
 constexpr int32_t kBadParameter = 412200002;
 constexpr uint32_t kMaxDomainMode = 1;
 constexpr int kLastAccessAddrType = 4;
 // Host names of the international site carry this fragment; they take the
 // international DNS backup addresses.
 constexpr const char* kIntlSiteFragment = "intl";
-
-ZELSDK::tagServerInfo serverWithPort(uint32_t port) {
-  ZELSDK::tagServerInfo server{};
-  server.serverPort = port;
-  return server;
-}
-
-ZELSDK::tagServerDomainStrategy initialStrategy() {
-  ZELSDK::tagServerDomainStrategy strategy{};
-  (void)strcpy_s(strategy.suffix, sizeof(strategy.suffix), "com");
-  return strategy;
-}
 
 std::string textOf(const char* field, std::size_t capacity) {
   return std::string(field, strnlen(field, capacity));
@@ -44,39 +36,28 @@ std::string addressOf(const ZELSDK::tagServerInfo& server) {
   return textOf(server.serverAddr, sizeof(server.serverAddr));
 }
 
+std::string domainIdentity() { return commonutil::ServerDomain::GetServerDomainIdentity(); }
+
 // A replaced address drops the telemetry gathered for the previous server; the
 // first address ever set and the same address again keep it.
-void dropTelemetryOnChange(bool firstSet, const ZELSDK::tagServerInfo& stored, const char* newAddress) {
-  const std::string old = addressOf(stored);
-  if (!firstSet && !old.empty() && old != newAddress) {
+void publishServer(Server server, const ZELSDK::tagServerInfo& record) {
+  if (network_settings::Publish(server, record, domainIdentity())) {
     (void)Track_DelDotData();
   }
 }
 
 // Rewrites "<identity>.com" in the address as set into the suffix in force and
-// stores it as the address in use. False when nothing was derived.
-bool deriveAddressInUse(const ZELSDK::tagServerInfo& asSet, ZELSDK::tagServerInfo& inUse, const char* logText,
-                        std::string& host) {
-  const std::string identity = commonutil::ServerDomain::GetServerDomainIdentity();
-  if (identity.empty()) {
-    return false;
+// stores it as the address in use; nothing when nothing was derived.
+std::optional<network_settings::Derived> deriveAddressInUse(Server server, const char* logText) {
+  std::optional<network_settings::Derived> derived = network_settings::DeriveInUse(server, domainIdentity());
+  if (!derived) {
+    return std::nullopt;
   }
-  const std::string from = identity + ".com";
-  const std::string to = identity + "." + textOf(g_stDomainStrategy.suffix, sizeof(g_stDomainStrategy.suffix));
-  host = addressOf(asSet);
-  if (host.empty()) {
-    return false;
+  LOGIC_LOG_INFO << logText << derived->host;
+  if (derived->copyResult != 0) {
+    LOGIC_LOG_ERR << "secure func return err: " << derived->copyResult;
   }
-  const std::size_t at = host.find(from);
-  if (at != std::string::npos) {
-    host.replace(at, from.size(), to);
-  }
-  LOGIC_LOG_INFO << logText << host;
-  const int copyResult = strcpy_s(inUse.serverAddr, sizeof(inUse.serverAddr), host.c_str());
-  if (copyResult != 0) {
-    LOGIC_LOG_ERR << "secure func return err: " << copyResult;
-  }
-  return true;
+  return derived;
 }
 
 void writeTextItem(int item, const std::string& value) {
@@ -85,47 +66,24 @@ void writeTextItem(int item, const std::string& value) {
 
 }  // namespace
 
-ZELSDK::tagServerInfo g_stSinkServerAddr = serverWithPort(443);
-ZELSDK::tagServerInfo g_stSinkServerInfo = serverWithPort(443);
-ZELSDK::tagServerInfo g_stMiddleGroundServerAddr = serverWithPort(0);
-ZELSDK::tagServerInfo g_stMiddleGroundServerInfo = serverWithPort(0);
-bool g_bServerAddrFirstSet = true;
-bool g_bSinkServerAddrFirstSet = true;
-ZELSDK::tagServerDomainStrategy g_stDomainStrategy = initialStrategy();
-ZELSDK::tagTlsVerifyInfo g_stTlsVerify = DefaultTlsVerify();
-
-ZELSDK::tagTlsVerifyInfo DefaultTlsVerify() {
-  ZELSDK::tagTlsVerifyInfo tls{};
-  tls.tlsMode = 1;
-  return tls;
-}
-
 int32_t ILoginNetworkServiceImpl::SetServerAddress(const ZELSDK::tagServerInfo* server,
                                                    const ZELSDK::tagServerInfo* middleGroundServer) {
   if (server == nullptr) {
     LOGIC_LOG_INFO << "clear serverInfo ";
-    g_stServerAddr = ZELSDK::tagServerInfo{};
-    g_stServerInfo = ZELSDK::tagServerInfo{};
+    network_settings::Clear(Server::kMain);
   } else {
-    dropTelemetryOnChange(g_bServerAddrFirstSet, g_stServerAddr,
-                          textOf(server->serverAddr, sizeof(server->serverAddr)).c_str());
-    g_stServerAddr = *server;
-    g_stServerInfo = *server;
-    LogStream::AddSensitiveWord(addressOf(g_stServerAddr), 0);
+    publishServer(Server::kMain, *server);
+    LogStream::AddSensitiveWord(addressOf(*server), 0);
     UpdateLocalServerAddress();
   }
   if (middleGroundServer == nullptr) {
-    g_stMiddleGroundServerAddr = ZELSDK::tagServerInfo{};
-    g_stMiddleGroundServerInfo = ZELSDK::tagServerInfo{};
+    network_settings::Clear(Server::kMiddleGround);
   } else {
-    dropTelemetryOnChange(g_bServerAddrFirstSet, g_stMiddleGroundServerAddr,
-                          textOf(middleGroundServer->serverAddr, sizeof(middleGroundServer->serverAddr)).c_str());
-    g_stMiddleGroundServerAddr = *middleGroundServer;
-    g_stMiddleGroundServerInfo = *middleGroundServer;
-    LogStream::AddSensitiveWord(addressOf(g_stMiddleGroundServerAddr), 0);
+    publishServer(Server::kMiddleGround, *middleGroundServer);
+    LogStream::AddSensitiveWord(addressOf(*middleGroundServer), 0);
     UpdateLocalMiddleServerAddress();
   }
-  g_bServerAddrFirstSet = false;
+  network_settings::EndFirstSet(Server::kMain);
   return 0;
 }
 
@@ -134,35 +92,35 @@ int32_t ILoginNetworkServiceImpl::SetSinkServerAddress(const ZELSDK::tagServerIn
     LOGIC_LOG_ERR << "param is null";
     return kBadParameter;
   }
-  const std::string address = textOf(server->serverAddr, sizeof(server->serverAddr));
+  const std::string address = addressOf(*server);
   if (address.empty()) {
     LOGIC_LOG_INFO << "clear serverInfo ";
-    g_stSinkServerAddr = ZELSDK::tagServerInfo{};
-    g_stSinkServerInfo = ZELSDK::tagServerInfo{};
+    network_settings::Clear(Server::kSink);
   } else {
-    dropTelemetryOnChange(g_bSinkServerAddrFirstSet, g_stSinkServerAddr, address.c_str());
-    const int first = strcpy_s(g_stSinkServerAddr.serverAddr, sizeof(g_stSinkServerAddr.serverAddr), address.c_str());
-    const int second = strcpy_s(g_stSinkServerInfo.serverAddr, sizeof(g_stSinkServerInfo.serverAddr), address.c_str());
-    if (first != 0 || second != 0) {
-      LOGIC_LOG_ERR << "trelisc func return failed: " << (first + second);
+    ZELSDK::tagServerInfo record{};
+    const int copyResult = strcpy_s(record.serverAddr, sizeof(record.serverAddr), address.c_str());
+    if (copyResult != 0) {
+      // Both records take this copy: the line reports the two copies' sum.
+      LOGIC_LOG_ERR << "trelisc func return failed: " << (copyResult + copyResult);
     }
-    g_stSinkServerAddr.serverPort = server->serverPort;
-    g_stSinkServerInfo.serverPort = server->serverPort;
+    record.serverPort = server->serverPort;
+    publishServer(Server::kSink, record);
     UpdateLocalSinkServerAddress();
   }
-  g_bSinkServerAddrFirstSet = false;
+  network_settings::EndFirstSet(Server::kSink);
   return 0;
 }
 
 void ILoginNetworkServiceImpl::UpdateLocalServerAddress() {
-  std::string host;
-  if (!deriveAddressInUse(g_stServerAddr, g_stServerInfo, "update server address to ", host)) {
+  const std::optional<network_settings::Derived> derived =
+      deriveAddressInUse(Server::kMain, "update server address to ");
+  if (!derived) {
     return;
   }
-  (void)qor_login_register_set_server_info(g_stServerInfo.serverAddr, static_cast<int>(g_stServerInfo.serverPort));
-  LoginLogic::getInst().SetOriginServerInfo(addressOf(g_stServerInfo));
+  (void)qor_login_register_set_server_info(derived->inUse.serverAddr, static_cast<int>(derived->inUse.serverPort));
+  LoginLogic::getInst().SetOriginServerInfo(addressOf(derived->inUse));
 
-  const bool international = host.find(kIntlSiteFragment) != std::string::npos;
+  const bool international = derived->host.find(kIntlSiteFragment) != std::string::npos;
   const std::string ipv4 =
       commonutil::PublicUtil::GetUrlFromCommonConfig(international ? "intl_dns_backup_ip" : "dns_backup_ip");
   const std::string ipv6 = commonutil::PublicUtil::GetUrlFromCommonConfig(international ? "intl_dns_backup_ip_ipv6"
@@ -172,41 +130,37 @@ void ILoginNetworkServiceImpl::UpdateLocalServerAddress() {
 }
 
 void ILoginNetworkServiceImpl::UpdateLocalSinkServerAddress() {
-  std::string host;
-  if (!deriveAddressInUse(g_stSinkServerAddr, g_stSinkServerInfo, "update server address to ", host)) {
+  const std::optional<network_settings::Derived> derived =
+      deriveAddressInUse(Server::kSink, "update server address to ");
+  if (!derived) {
     return;
   }
-  (void)qor_login_register_set_sink_server_info(g_stSinkServerInfo.serverAddr,
-                                                static_cast<int>(g_stSinkServerInfo.serverPort));
-  LoginLogic::getInst().SetSinkServerInfo(addressOf(g_stSinkServerInfo));
+  (void)qor_login_register_set_sink_server_info(derived->inUse.serverAddr,
+                                                static_cast<int>(derived->inUse.serverPort));
+  LoginLogic::getInst().SetSinkServerInfo(addressOf(derived->inUse));
 }
 
 void ILoginNetworkServiceImpl::UpdateLocalMiddleServerAddress() {
-  std::string host;
-  (void)deriveAddressInUse(g_stMiddleGroundServerAddr, g_stMiddleGroundServerInfo,
-                           "update middle ground server address to ", host);
+  (void)deriveAddressInUse(Server::kMiddleGround, "update middle ground server address to ");
 }
 
 int32_t ILoginNetworkServiceImpl::SetServerDomainStrategy(const ZELSDK::tagServerDomainStrategy* strategy) {
   if (strategy == nullptr) {
-    g_stDomainStrategy = ZELSDK::tagServerDomainStrategy{};
+    network_settings::ClearDomainStrategy();
     return 0;
   }
   if (strategy->mode > kMaxDomainMode) {
     LOGIC_LOG_INFO << "set server domain strategy mode failed with mode" << strategy->mode;
     return 1;
   }
-  if (strategy->mode == g_stDomainStrategy.mode) {
+  const std::optional<ZELSDK::tagServerDomainStrategy> stored = network_settings::ReplaceDomainStrategy(*strategy);
+  if (!stored) {
     return 0;
   }
-  g_stDomainStrategy = *strategy;
-  (void)memset_s(g_stDomainStrategy.suffix, sizeof(g_stDomainStrategy.suffix), 0, sizeof(g_stDomainStrategy.suffix));
-  (void)strcpy_s(g_stDomainStrategy.suffix, sizeof(g_stDomainStrategy.suffix),
-                 g_stDomainStrategy.mode == 1 ? "cn" : "com");
-  const std::string suffix = g_stDomainStrategy.suffix;
-  const bool modeNonZero = g_stDomainStrategy.mode != 0;
+  const std::string suffix = textOf(stored->suffix, sizeof(stored->suffix));
+  const bool modeNonZero = stored->mode != 0;
   LogStream::AddSensitiveWord(suffix, 0);
-  (void)LoginLogic::getInst().SetServerDomainStrategyMode(static_cast<int32_t>(g_stDomainStrategy.mode));
+  (void)LoginLogic::getInst().SetServerDomainStrategyMode(static_cast<int32_t>(stored->mode));
   commonutil::ServerDomain::SetServerDomainStrategy(suffix, modeNonZero);
   (void)Qor_SetServerDomainStrategy(suffix.c_str(), modeNonZero);
   UpdateLocalServerAddress();
@@ -216,18 +170,17 @@ int32_t ILoginNetworkServiceImpl::SetServerDomainStrategy(const ZELSDK::tagServe
 }
 
 int32_t ILoginNetworkServiceImpl::SetTlsVerify(const ZELSDK::tagTlsVerifyInfo* tls) {
-  if (tls == nullptr) {
-    // Clearing returns to the default, which verifies: a host that drops its
-    // setting must not end up trusting every peer.
-    g_stTlsVerify = DefaultTlsVerify();
-  } else {
-    g_stTlsVerify = *tls;
-    g_stTlsVerify.caPath[sizeof(g_stTlsVerify.caPath) - 1] = '\0';
-    LogStream::AddSensitiveWord(g_stTlsVerify.caPath, 0);
+  // Clearing returns to the default, which verifies: a host that drops its
+  // setting must not end up trusting every peer.
+  ZELSDK::tagTlsVerifyInfo next = tls == nullptr ? DefaultTlsVerify() : *tls;
+  next.caPath[sizeof(next.caPath) - 1] = '\0';
+  network_settings::PublishTlsVerify(next);
+  if (tls != nullptr) {
+    LogStream::AddSensitiveWord(next.caPath, 0);
   }
   CertInfoParam cert;
-  cert.tlsMode = static_cast<int32_t>(g_stTlsVerify.tlsMode);
-  cert.caCertPath = g_stTlsVerify.caPath;
+  cert.tlsMode = static_cast<int32_t>(next.tlsMode);
+  cert.caCertPath = next.caPath;
   LoginLogic::getInst().SetCertInfo(cert);
   LOGIC_LOG_INFO << "capath: " << cert.caCertPath;
   return 0;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "LoginSDKInterface.h"
+#include "LoginSDKInterface_network_settings.h"
 #include "loginlogic.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_log.h"
@@ -39,8 +40,8 @@ bool isIpv6(const std::string& address) {
   return inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
 }
 
-// Stores the host's record with its password replaced by the protected form.
-// Returns the sum of the copy results.
+// Builds the record to cache: the host's record with its password replaced by
+// the protected form. Returns the sum of the copy results.
 int cacheProxy(const ZELSDK::tagProxyInfo* proxy, ZELSDK::tagProxyInfo& cache) {
   if (proxy == nullptr) {
     LOGIC_LOG_INFO << "clear proxyInfo ";
@@ -87,22 +88,19 @@ int fillEngineProxy(tagLOGIN_S_PROXY_PARAM& block, const ZELSDK::tagProxyInfo& c
 
 }  // namespace
 
-std::string g_strLocalIp;
-ZELSDK::tagProxyInfo g_stProxyInfo{};
-ZELSDK::tagProxyInfo g_stInnerHttpProxy{};
 std::map<std::string, std::string> g_mapAccessDesc;
 std::mutex g_accessDescMutex;
 
 int32_t ILoginNetworkServiceImpl::SetLocalIp(const char* localIp) {
+  const std::string stored = localIp != nullptr ? std::string(localIp) : std::string();
   if (localIp == nullptr) {
-    g_strLocalIp.clear();
-  } else if (g_strLocalIp == localIp) {
-    LOGIC_LOG_INFO << "The IP address is the same. ip: " << LogStream::FilterWord(g_strLocalIp, kRuleLocalIp);
+    network_settings::ClearLocalIp();
+  } else if (!network_settings::ReplaceLocalIp(stored)) {
+    LOGIC_LOG_INFO << "The IP address is the same. ip: " << LogStream::FilterWord(stored, kRuleLocalIp);
     return 0;
   } else {
-    g_strLocalIp = localIp;
     int32_t hasIpv6 = 0;
-    for (const std::string& piece : StringHelper::Split(g_strLocalIp, ";")) {
+    for (const std::string& piece : StringHelper::Split(stored, ";")) {
       if (isIpv6(piece)) {
         LOGIC_LOG_INFO << "support ipv6.";
         hasIpv6 = 1;
@@ -111,8 +109,8 @@ int32_t ILoginNetworkServiceImpl::SetLocalIp(const char* localIp) {
     }
     (void)QorSetGlobalInt32Cfg(QOR_CFG_ITEM_HAS_IPV6_LOCAL_ADDRESS, hasIpv6);
   }
-  LogStream::AddSensitiveWord(g_strLocalIp, kRuleLocalIp);
-  (void)LoginLogic::getInst().networkChange(g_strLocalIp);
+  LogStream::AddSensitiveWord(stored, kRuleLocalIp);
+  (void)LoginLogic::getInst().networkChange(stored);
   return 0;
 }
 
@@ -138,14 +136,19 @@ int32_t ILoginNetworkServiceImpl::CacheProxyInfo(const ZELSDK::tagProxyInfo* pro
   (void)QorSetGlobalCfg(QOR_CFG_ITEM_PROXY_CREDENTIALS, globalBlock, sizeof(globalBlock));
   sdk_pending::ConfSetProxyDotData();
 
-  int sum = cacheProxy(proxy, g_stProxyInfo);
-  ProxyInfo info = proxyInfoOf(g_stProxyInfo, proxy);
-  sdk_pending::ConfSetHasProxy(g_stProxyInfo.server[0] != '\0' ? 1 : 0);
+  // Built whole before it is published: a login or GetProxy on another
+  // thread takes the old record or this one.
+  ZELSDK::tagProxyInfo cached{};
+  int sum = cacheProxy(proxy, cached);
+  network_settings::PublishProxy(cached);
+  ProxyInfo info = proxyInfoOf(cached, proxy);
+  sdk_pending::ConfSetHasProxy(cached.server[0] != '\0' ? 1 : 0);
 
   tagLOGIN_S_PROXY_PARAM engineBlock;
-  sum += fillEngineProxy(engineBlock, g_stProxyInfo, proxy);
+  sum += fillEngineProxy(engineBlock, cached, proxy);
+  sum += memset_s(&cached, sizeof(cached), 0, sizeof(cached));
   sum += qor_login_set_proxy(&engineBlock);
-  (void)LoginLogic::getInst().networkChange(g_strLocalIp, info);
+  (void)LoginLogic::getInst().networkChange(network_settings::LocalIp(), info);
 
   const std::string intranet = commonutil::PublicUtil::GetUrlFromCommonConfig("zel_intranet");
   const std::string server = proxy != nullptr ? textOf(proxy->server, sizeof(proxy->server)) : std::string();
@@ -166,28 +169,33 @@ void ILoginNetworkServiceImpl::GetProxy(ZELSDK::tagProxyInfo* proxy) {
   if (proxy == nullptr) {
     return;
   }
-  int sum = strcpy_s(proxy->account, sizeof(proxy->account),
-                     textOf(g_stProxyInfo.account, sizeof(g_stProxyInfo.account)).c_str());
-  sum += strcpy_s(proxy->server, sizeof(proxy->server),
-                  textOf(g_stProxyInfo.server, sizeof(g_stProxyInfo.server)).c_str());
-  proxy->port = g_stProxyInfo.port;
-  char clear[sizeof(g_stProxyInfo.password)] = {};
-  const std::string protectedText = textOf(g_stProxyInfo.password, sizeof(g_stProxyInfo.password));
+  // One copy of the cache, taken whole; the decryption runs outside the lock.
+  ZELSDK::tagProxyInfo cached = network_settings::Proxy();
+  int sum = strcpy_s(proxy->account, sizeof(proxy->account), textOf(cached.account, sizeof(cached.account)).c_str());
+  sum += strcpy_s(proxy->server, sizeof(proxy->server), textOf(cached.server, sizeof(cached.server)).c_str());
+  proxy->port = cached.port;
+  char clear[sizeof(cached.password)] = {};
+  std::string protectedText = textOf(cached.password, sizeof(cached.password));
   if (!protectedText.empty()) {
     (void)EncryptUtils::getInst()->Base64DecodeThenDecrypt(protectedText, clear, sizeof(clear));
   }
   sum += strcpy_s(proxy->password, sizeof(proxy->password), clear);
   sum += memset_s(clear, sizeof(clear), 0, sizeof(clear));
+  SecureWipe(protectedText);
+  (void)memset_s(&cached, sizeof(cached), 0, sizeof(cached));
   if (sum != 0) {
     LOGIC_LOG_INFO << "secure func return err: " << sum;
   }
 }
 
 int32_t ILoginNetworkServiceImpl::SetInnerHttpProxy(const ZELSDK::tagProxyInfo* proxy) {
-  int sum = cacheProxy(proxy, g_stInnerHttpProxy);
-  ProxyInfo info = proxyInfoOf(g_stInnerHttpProxy, proxy);
+  ZELSDK::tagProxyInfo cached{};
+  int sum = cacheProxy(proxy, cached);
+  network_settings::PublishInnerHttpProxy(cached);
+  ProxyInfo info = proxyInfoOf(cached, proxy);
   tagLOGIN_S_PROXY_PARAM engineBlock;
-  sum += fillEngineProxy(engineBlock, g_stInnerHttpProxy, proxy);
+  sum += fillEngineProxy(engineBlock, cached, proxy);
+  sum += memset_s(&cached, sizeof(cached), 0, sizeof(cached));
   sum += qor_login_set_inner_http_proxy(&engineBlock);
   LoginLogic::getInst().SetInnerHttpProxy(info);
   sum += memset_s(&engineBlock, sizeof(engineBlock), 0, sizeof(engineBlock));
