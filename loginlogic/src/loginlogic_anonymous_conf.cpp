@@ -6,8 +6,10 @@
 namespace loginlogic {
 
 AnonymousJoinConf& AnonymousJoinConf::getInst() {
-  static AnonymousJoinConf instance;
-  return instance;
+  // Never destroyed: the telemetry on the main worker reads the nickname until
+  // the process is gone. It holds no secret, so nothing is wiped at exit.
+  static AnonymousJoinConf* const instance = new AnonymousJoinConf();
+  return *instance;
 }
 
 // No join request can be made yet, so there is no nickname to report.

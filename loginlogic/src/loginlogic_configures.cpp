@@ -25,8 +25,11 @@ LoginConfigResult* LoginConfigResult::Clone() const {
 }
 
 LoginConfig& LoginConfig::getInst() {
-  static LoginConfig instance;
-  return instance;
+  // Never destroyed: the main worker hands it every change until the process is
+  // gone. It holds no secret (the user id and the configuration texts), so
+  // nothing is wiped at exit.
+  static LoginConfig* const instance = new LoginConfig();
+  return *instance;
 }
 
 int LoginConfig::doLoginConfigInfoChange(const LoginConfigInfo& info) {

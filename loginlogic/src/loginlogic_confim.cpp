@@ -1,6 +1,7 @@
 // The conference IM client's login record and its decisions on each new record.
 #include "loginlogic_confim.h"
 
+#include "loginlogic_exit_wiper.h"
 #include "loginlogic_log.h"
 #include "zel_utils/secure_string.h"
 
@@ -45,9 +46,21 @@ LoginConfImInterface* LoginConfImInterface::GetInstance() { return LoginConfIm::
 
 using loginlogic::LoginConfImInfo;
 
+namespace {
+loginlogic::ExitWiper<LoginConfIm> g_exitWiper;
+}  // namespace
+
 LoginConfIm* LoginConfIm::GetInstance() {
-  static LoginConfIm instance;
-  return &instance;
+  // Never destroyed: the main worker hands it every change until the process is
+  // gone. Its token is wiped at exit.
+  static LoginConfIm* const instance = g_exitWiper.watch(new LoginConfIm());
+  return instance;
+}
+
+void LoginConfIm::wipeSecretsAtExit() noexcept {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The record's assignment wipes the token and the proxy password it overwrites.
+  info_ = LoginConfImInfo();
 }
 
 // The event thread and the IM library are not built yet: the client is only

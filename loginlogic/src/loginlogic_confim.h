@@ -88,6 +88,10 @@ class LoginConfIm final : public loginlogic::LoginConfImInterface {
   loginlogic::LoginConfImInfo getLoginInfo() const;
   std::string getLogPath() const;
 
+  // Run once at exit by the file's static wiper (loginlogic_exit_wiper.h): the
+  // record back to its default, its token wiped. The object stays usable.
+  void wipeSecretsAtExit() noexcept;
+
  private:
   friend struct loginlogic::ComponentTestAccess;
   LoginConfIm() = default;

@@ -3,14 +3,18 @@
 
 #include <algorithm>
 
+#include "loginlogic_exit_wiper.h"
 #include "loginlogic_log.h"
 #include "zel_utils/common_util_private_manager.h"
+#include "zel_utils/secure_string.h"
 
 namespace loginlogic {
 
 namespace {
 
 using commonutil::CommonUtilPrivateManager;
+
+ExitWiper<FireWallDetectManager> g_exitWiper;
 
 // Every secure-gateway and media-server address of the list, sorted and joined
 // with "," after each, so that two lists compare regardless of their order.
@@ -60,8 +64,21 @@ void FireWallDetectInfo::toInfoLog() const {
 }
 
 FireWallDetectManager& FireWallDetectManager::getInst() {
-  static FireWallDetectManager instance;
-  return instance;
+  // Never destroyed: the main worker and the conference bridge's threads reach
+  // it until the process is gone. Its secrets are wiped at exit.
+  static FireWallDetectManager* const instance = g_exitWiper.watch(new FireWallDetectManager());
+  return *instance;
+}
+
+void FireWallDetectManager::wipeSecretsAtExit() noexcept {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The sites' detection credentials are plain texts: wiped here, since the
+  // list's assignment only releases them. The proxy's assignment wipes its password.
+  for (SiteInfo& site : m_detectInfo.m_sites) {
+    SecureWipe(site.detectionToken);
+    SecureWipe(site.detectionAuthPara);
+  }
+  m_detectInfo = FireWallDetectInfo();
 }
 
 bool FireWallDetectManager::siteInfoIsChanged(const std::vector<SiteInfo>& newSites,

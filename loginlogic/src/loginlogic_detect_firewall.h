@@ -61,6 +61,11 @@ class FireWallDetectManager {
   // The input last handed in.
   FireWallDetectInfo getDetectInfo() const;
 
+  // Run once at exit by the file's static wiper (loginlogic_exit_wiper.h): the
+  // input back to its default, the proxy password and the sites' detection
+  // credentials wiped. The object stays usable.
+  void wipeSecretsAtExit() noexcept;
+
   // True when the two lists differ in their secure-gateway and media-server
   // addresses (order of sites and nodes does not count, duplicates do).
   static bool siteInfoIsChanged(const std::vector<SiteInfo>& newSites, const std::vector<SiteInfo>& oldSites);

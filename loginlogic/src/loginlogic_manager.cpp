@@ -4,16 +4,24 @@
 
 #include <new>
 
+#include "loginlogic_exit_wiper.h"
 #include "loginlogic_log.h"
+#include "trelisc/securec.h"
 
 namespace loginlogic {
+
+namespace {
+ExitWiper<LoginManager> g_exitWiper;
+}  // namespace
 
 // --- The object -------------------------------------------------------------------
 
 LoginManager& LoginManager::getInst() {
-  // Built on first use under the runtime's guard; destroyed at unload only.
-  static LoginManager instance;
-  return instance;
+  // Built on first use under the runtime's guard and never destroyed: the
+  // workers, the engine's and the conference module's threads call in until
+  // the process is gone. Its secrets are wiped at exit (wipeSecretsAtExit).
+  static LoginManager* const instance = g_exitWiper.watch(new LoginManager());
+  return *instance;
 }
 
 LoginLogic& LoginLogic::getInst() { return LoginManager::getInst(); }
@@ -27,9 +35,24 @@ LoginLogicPrivate::~LoginLogicPrivate() = default;
 
 LoginManager::LoginManager() { installAuthCheckers(); }
 
-// Members only: the host's callbacks stay the host's, and timers and threads are
-// left as they are, since the process is ending.
+// Never runs for the one instance (see getInst).
 LoginManager::~LoginManager() = default;
+
+// The records go back to their defaults, whose assignments wipe the secrets
+// they overwrite; each under the lock its readers take, one at a time.
+void LoginManager::wipeSecretsAtExit() noexcept {
+  {
+    std::lock_guard<std::mutex> lock(m_infoMutex);
+    m_loginManagerInfo = LoginManagerInfo();
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_settingsMutex);
+    m_savedAuthInfo = AuthorizeInfoEnhance();
+    m_savedProxyInfo = ProxyInfo();
+    memset_s(&m_innerHttpProxy, sizeof(m_innerHttpProxy), 0, sizeof(m_innerHttpProxy));
+  }
+  m_callbackManager.wipeSecretsAtExit();
+}
 
 LoginManager::AuthChecker LoginManager::findAuthChecker(int authType) const {
   const auto found = m_authCheckers.find(authType);

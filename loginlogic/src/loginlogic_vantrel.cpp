@@ -1,6 +1,7 @@
 // The presence client's login record and its decisions on each new record.
 #include "loginlogic_vantrel.h"
 
+#include "loginlogic_exit_wiper.h"
 #include "loginlogic_log.h"
 #include "qor_commonlib/log_stream.h"
 #include "zel_utils/common_util_private_manager.h"
@@ -10,6 +11,8 @@ namespace loginlogic {
 namespace {
 
 using commonutil::CommonUtilPrivateManager;
+
+ExitWiper<LoginVantrel> g_exitWiper;
 
 // The IM library's log levels run the other way round from the SDK's.
 int mapLogLevel(int sdkLevel) {
@@ -71,8 +74,16 @@ void LoginVantrelInfo::toInfoLog() const {
 // --- LoginVantrel ------------------------------------------------------------------------
 
 LoginVantrel& LoginVantrel::getInst() {
-  static LoginVantrel instance;
-  return instance;
+  // Never destroyed: the main worker hands it every change until the process is
+  // gone. Its token is wiped at exit.
+  static LoginVantrel* const instance = g_exitWiper.watch(new LoginVantrel());
+  return *instance;
+}
+
+void LoginVantrel::wipeSecretsAtExit() noexcept {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The record's assignment wipes the token and the proxy password it overwrites.
+  info_ = LoginVantrelInfo();
 }
 
 bool LoginVantrel::checkNeedReLogin(const LoginVantrelInfo& newInfo, const LoginVantrelInfo& oldInfo) {

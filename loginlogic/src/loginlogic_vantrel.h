@@ -74,6 +74,10 @@ class LoginVantrel {
   std::string getLogPath() const;
   int getLogLevel() const;
 
+  // Run once at exit by the file's static wiper (loginlogic_exit_wiper.h): the
+  // record back to its default, its token wiped. The object stays usable.
+  void wipeSecretsAtExit() noexcept;
+
   // Records that differ in what makes a logged-in client log in again.
   static bool checkNeedReLogin(const LoginVantrelInfo& newInfo, const LoginVantrelInfo& oldInfo);
 

@@ -32,40 +32,46 @@ class ComponentsTest : public manager_testing::ManagerFixture {
 
 // --- Gateway login ----------------------------------------------------------------
 
+// The gateway initialises the engine and creates its timers once per process:
+// each init test runs in a process of its own.
 TEST_F(ComponentsTest, GatewayInitStartsTheEngineRegistersTheRouterAndCreatesTimers) {
-  LoginKRO& kro = LoginKRO::getInst();
-  EXPECT_EQ(0, kro.init("host init text"));
+  runInFreshProcess([&] {
+    LoginKRO& kro = LoginKRO::getInst();
+    EXPECT_EQ(0, kro.init("host init text"));
 
-  const auto init = qor_login_testing::LastCall("qor_login_init");
-  ASSERT_TRUE(init.has_value());
-  EXPECT_EQ("", init->Field("configText"));
-  EXPECT_EQ("0", init->Field("flags"));
-  EXPECT_EQ("host init text", init->RecordText());
-  EXPECT_EQ(&LoginKRO::qorLoginCallBack, qor_login_testing::RegisteredCallback());
-  EXPECT_TRUE(log_.contains("qor_login_init ret = 0"));
-  EXPECT_TRUE(log_.contains("qor_login_register_process_notifiy ret = 0"));
+    const auto init = qor_login_testing::LastCall("qor_login_init");
+    ASSERT_TRUE(init.has_value());
+    EXPECT_EQ("", init->Field("configText"));
+    EXPECT_EQ("0", init->Field("flags"));
+    EXPECT_EQ("host init text", init->RecordText());
+    EXPECT_EQ(&LoginKRO::qorLoginCallBack, qor_login_testing::RegisteredCallback());
+    EXPECT_TRUE(log_.contains("qor_login_init ret = 0"));
+    EXPECT_TRUE(log_.contains("qor_login_register_process_notifiy ret = 0"));
 
-  const std::vector<uint32_t> timers{kro.getRetryTimer(), kro.getTokenTimer(), kro.getUserDataTimer(),
-                                     kro.getSiteDetectTimer()};
-  for (size_t i = 0; i < timers.size(); ++i) {
-    EXPECT_NE(0u, timers[i]) << "timer " << i;
-    for (size_t j = 0; j < i; ++j) {
-      EXPECT_NE(timers[j], timers[i]) << "timers " << j << " and " << i;
+    const std::vector<uint32_t> timers{kro.getRetryTimer(), kro.getTokenTimer(), kro.getUserDataTimer(),
+                                       kro.getSiteDetectTimer()};
+    for (size_t i = 0; i < timers.size(); ++i) {
+      EXPECT_NE(0u, timers[i]) << "timer " << i;
+      for (size_t j = 0; j < i; ++j) {
+        EXPECT_NE(timers[j], timers[i]) << "timers " << j << " and " << i;
+      }
     }
-  }
-  // Engine events reach the module through the registered router.
-  EXPECT_TRUE(qor_login_testing::DeliverEvent(4660, 1, 2));
-  EXPECT_TRUE(log_.contains("unknow [4660], param1 = 1, param2 = 2"));
+    // Engine events reach the module through the registered router.
+    EXPECT_TRUE(qor_login_testing::DeliverEvent(4660, 1, 2));
+    EXPECT_TRUE(log_.contains("unknow [4660], param1 = 1, param2 = 2"));
+  });
 }
 
 TEST_F(ComponentsTest, GatewayInitReportsATimerThatCannotBeCreated) {
-  mirt_testing::FailTimerCreate("loginlogic::LoginKRO::init");
-  EXPECT_EQ(1, LoginKRO::getInst().init(""));
-  mirt_testing::ClearTimerFailures();
-  EXPECT_EQ(0u, LoginKRO::getInst().getTokenTimer());
-  EXPECT_TRUE(log_.contains("create token refresh timer failed"));
-  // The engine is initialised all the same: the timers come after it.
-  EXPECT_EQ(1u, qor_login_testing::CallCount("qor_login_init"));
+  runInFreshProcess([&] {
+    mirt_testing::FailTimerCreate("loginlogic::LoginKRO::init");
+    EXPECT_EQ(1, LoginKRO::getInst().init(""));
+    mirt_testing::ClearTimerFailures();
+    EXPECT_EQ(0u, LoginKRO::getInst().getTokenTimer());
+    EXPECT_TRUE(log_.contains("create token refresh timer failed"));
+    // The engine is initialised all the same: the timers come after it.
+    EXPECT_EQ(1u, qor_login_testing::CallCount("qor_login_init"));
+  });
 }
 
 TEST_F(ComponentsTest, GatewayKeepsACopyOfEachRequest) {

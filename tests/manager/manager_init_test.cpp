@@ -86,10 +86,10 @@ TEST_F(ManagerInitTest, InitAndNativeInitKeepTheirOwnOnceFlags) {
     CountingHost host;
     EXPECT_EQ(0, facade.initNativeSDK("native"));
     EXPECT_EQ(0, facade.init(&host)) << "a native start does not use up init";
-    EXPECT_EQ(2, qor_login_testing::InitCount());
+    EXPECT_EQ(1, qor_login_testing::InitCount()) << "the engine is initialised by the first front only";
     EXPECT_EQ(kAlreadyDone, facade.init(&host));
     EXPECT_EQ(1, facade.initNativeSDK("native"));
-    EXPECT_EQ(2, qor_login_testing::InitCount());
+    EXPECT_EQ(1, qor_login_testing::InitCount());
     LoginManager::getInst().getCallbackManager().onKickout(0);
     EXPECT_EQ(1, host.kickouts);
   });

@@ -66,8 +66,8 @@ TEST_F(ManagerInitThreadsTest, ConcurrentStartUpCallsRunEachOperationOnce) {
     EXPECT_EQ((std::vector<int32_t>{0, 412200007}), sorted(initResults));
     EXPECT_EQ((std::vector<int32_t>{0, 1}), sorted(nativeResults));
     EXPECT_EQ((std::vector<int32_t>{0, 412200007}), sorted(winuiResults));
-    // One engine start for init, one for the native start.
-    EXPECT_EQ(2, qor_login_testing::InitCount());
+    // Both fronts start the components, the engine only once.
+    EXPECT_EQ(1, qor_login_testing::InitCount());
 
     // Exactly the winners' callbacks are registered.
     LoginManager::getInst().getCallbackManager().onKickout(0);
