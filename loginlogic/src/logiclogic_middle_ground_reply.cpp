@@ -4,7 +4,7 @@
 //
 // Reply bodies carry tokens and codes: they reach a log line or a telemetry
 // record only through LoginMiddleGroundRequest::maskedBody.
-#include <json/writer.h>
+#include <json/value.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -224,7 +224,9 @@ int LoginMiddleGround::loginOrRefreshtokenSuccessProc(void* data) {
   const Json::Value& expiresIn = member(root, "expires_in");
   fresh.expires_in = isInteger(expiresIn) ? expiresIn.asInt() : kDefaultExpiresIn;
   const Json::Value& tavrol = member(root, "tavrol");
-  fresh.tavrol = tavrol.isNull() ? std::string() : Json::StyledWriter().write(tavrol);
+  // The stream writer keeps a key whole: the old styled writer cut it at a zero
+  // byte, so two keys of a reply could come out as one.
+  fresh.tavrol = tavrol.isNull() ? std::string() : tavrol.toStyledString();
   fresh.ssoLoginUrl = stringMember(root, "ssoLoginUrl");
   fresh.tenantAdminPortal = stringMember(root, "tenantAdminPortal");
   fresh.phoneNumber = stringMember(root, "phoneNumber");

@@ -120,6 +120,24 @@ const Json::Value& member(const Json::Value& object, const char* key) {
   return found != nullptr ? *found : *kNull;
 }
 
+// A dotted quad and nothing else. LoginUtils::isIPv4 reads with sscanf, which
+// skips blanks, takes a sign and stops at a zero byte; callers connect to the
+// text as it stands, so " 10.0.0.1", "+10.0.0.1" or "10.0.0.1" with a zero
+// byte and more behind it must not pass, nor "010.0.0.1", which some resolvers
+// read as octal.
+bool isAddressLiteral(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos || !LoginUtils::isIPv4(text)) {
+    return false;
+  }
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const bool partStart = i == 0 || text[i - 1] == '.';
+    if (partStart && text[i] == '0' && text[i + 1] != '.') {
+      return false;
+    }
+  }
+  return true;
+}
+
 // One entry of a reply list, drawn at random so that clients spread over the
 // servers. Only an IPv4 literal is kept: callers connect to it directly.
 std::string pickAddress(const Json::Value& list, const char* what, const std::string& reqUrl) {
@@ -132,7 +150,7 @@ std::string pickAddress(const Json::Value& list, const char* what, const std::st
     return std::string();
   }
   std::string address = entry.asString();
-  if (!LoginUtils::isIPv4(address)) {
+  if (!isAddressLiteral(address)) {
     LOGIC_LOG_WARN << what << " of reqUrl = " << reqUrl << " is not an IPv4 address, length = " << address.size();
     return std::string();
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cctype>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -15,13 +16,19 @@
 
 namespace loginlogic {
 
-// Resets the process-wide cache between tests.
+// Resets the process-wide cache between tests and shows what it holds.
 struct RsCacheTestAccess {
   static void Reset() {
     RSCache& cache = RSCache::getInst();
     std::lock_guard<std::recursive_mutex> lock(cache.mutex_);
     cache.nodes_.clear();
     cache.requestInfo_ = RSRequestInfo();
+  }
+  // A copy of every node the cache holds, by host.
+  static std::map<std::string, RsAddressNode> Nodes() {
+    RSCache& cache = RSCache::getInst();
+    std::lock_guard<std::recursive_mutex> lock(cache.mutex_);
+    return cache.nodes_;
   }
 };
 
