@@ -1,8 +1,8 @@
 #include "loginlogic_callbackmanager.h"
 
-#include <exception>
 #include <utility>
 
+#include "loginlogic_callbackmanager_guard.h"
 #include "loginlogic_log.h"
 #include "qor_commonlib/log_stream.h"
 #include "zel_conf/zel_conf.h"
@@ -36,21 +36,7 @@ std::string loggedMessage(int32_t code, const std::string& message) {
   return messageIsSecret(code) ? LogStream::FilterWord(message, kRuleToken) : message;
 }
 
-// Runs one delivery. A standard exception thrown by a host callback ends the
-// delivery (the targets after it are not called) and never reaches the caller.
-template <class Delivery>
-bool runGuarded(const char* operation, Delivery&& delivery) {
-  try {
-    delivery();
-    return true;
-  } catch (const std::exception& e) {
-    LOGIC_LOG_ERR << operation << ": host callback threw an exception: " << e.what();
-  } catch (...) {
-    // Nothing may cross the module boundary, not even what is no std::exception.
-    LOGIC_LOG_ERR << operation << ": host callback threw an unknown exception";
-  }
-  return false;
-}
+using callback_delivery::runGuarded;
 
 }  // namespace
 

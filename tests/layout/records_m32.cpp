@@ -13,5 +13,6 @@
 #include "win32compat/perfcounter.h"
 #include "zel_conf/records.h"
 #include "zelsdk_login.h"
+#include "loginlogic_notice_records.h"
 #include "zel_utils/ping.h"
 #include "qor_login/event_records.h"
