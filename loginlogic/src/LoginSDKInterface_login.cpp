@@ -281,8 +281,6 @@ int32_t LoginImpl::LoginByThirdUserInfo(const char* userInfoKey, int32_t clientT
   }
   AuthorizeInfo info = commonRequest(clientType, isNuvlet);
   LoginlogicDataConvert::FromThirdUserInfo(userInfoKey, info);
-  // The key is a secret too, though the platform form registers nothing here.
-  LogStream::AddSensitiveWord(info.thirdUserInfoKey, 0);
   return sendLogin(info);
 }
 
@@ -292,7 +290,6 @@ int32_t LoginImpl::LoginBySkipNonce(const char* skipNonce, int32_t clientType, b
   }
   AuthorizeInfo info = commonRequest(clientType, isNuvlet);
   LoginlogicDataConvert::FromSkipNonce(skipNonce, clientType, info);
-  LogStream::AddSensitiveWord(info.skipNonceInfo.m_skipNonce, 0);
   return sendLogin(info);
 }
 

@@ -2,6 +2,8 @@
 // domain strategy, TLS, network mode, URL queries and plain forwarders.
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "LoginSDKInterface.h"
 #include "LoginSDKInterface_network_settings.h"
@@ -71,16 +73,18 @@ int32_t ILoginNetworkServiceImpl::SetServerAddress(const ZELSDK::tagServerInfo* 
   if (server == nullptr) {
     LOGIC_LOG_INFO << "clear serverInfo ";
     network_settings::Clear(Server::kMain);
+    LogStream::SetSensitiveWords("server address", {});
   } else {
     publishServer(Server::kMain, *server);
-    LogStream::AddSensitiveWord(addressOf(*server), 0);
+    LogStream::SetSensitiveWords("server address", {addressOf(*server)});
     UpdateLocalServerAddress();
   }
   if (middleGroundServer == nullptr) {
     network_settings::Clear(Server::kMiddleGround);
+    LogStream::SetSensitiveWords("middle-ground server address", {});
   } else {
     publishServer(Server::kMiddleGround, *middleGroundServer);
-    LogStream::AddSensitiveWord(addressOf(*middleGroundServer), 0);
+    LogStream::SetSensitiveWords("middle-ground server address", {addressOf(*middleGroundServer)});
     UpdateLocalMiddleServerAddress();
   }
   network_settings::EndFirstSet(Server::kMain);
@@ -159,7 +163,8 @@ int32_t ILoginNetworkServiceImpl::SetServerDomainStrategy(const ZELSDK::tagServe
   }
   const std::string suffix = textOf(stored->suffix, sizeof(stored->suffix));
   const bool modeNonZero = stored->mode != 0;
-  LogStream::AddSensitiveWord(suffix, 0);
+  // The suffix is one of two public constants ("com", "cn"), no secret: as a
+  // sensitive word it would mask every "com" and "cn" of every later line.
   (void)LoginLogic::getInst().SetServerDomainStrategyMode(static_cast<int32_t>(stored->mode));
   commonutil::ServerDomain::SetServerDomainStrategy(suffix, modeNonZero);
   (void)Qor_SetServerDomainStrategy(suffix.c_str(), modeNonZero);
@@ -175,9 +180,8 @@ int32_t ILoginNetworkServiceImpl::SetTlsVerify(const ZELSDK::tagTlsVerifyInfo* t
   ZELSDK::tagTlsVerifyInfo next = tls == nullptr ? DefaultTlsVerify() : *tls;
   next.caPath[sizeof(next.caPath) - 1] = '\0';
   network_settings::PublishTlsVerify(next);
-  if (tls != nullptr) {
-    LogStream::AddSensitiveWord(next.caPath, 0);
-  }
+  LogStream::SetSensitiveWords("tls ca path", tls != nullptr ? std::vector<std::string>{next.caPath}
+                                                                : std::vector<std::string>{});
   CertInfoParam cert;
   cert.tlsMode = static_cast<int32_t>(next.tlsMode);
   cert.caCertPath = next.caPath;

@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "LoginSDKInterface.h"
 #include "LoginSDKInterface_network_settings.h"
@@ -24,9 +27,7 @@ namespace loginlogic {
 
 namespace {
 
-constexpr int kRuleGeneral = 0;
 constexpr int kRuleLocalIp = 3;
-constexpr int kRuleProxyServer = 7;
 constexpr std::size_t kProxyBlockSize = 384;
 constexpr std::size_t kProxyBlockPasswordOffset = 256;
 constexpr std::size_t kSignalProxyCapacity = 256;
@@ -58,8 +59,10 @@ int cacheProxy(const ZELSDK::tagProxyInfo* proxy, ZELSDK::tagProxyInfo& cache) {
 }
 
 // The module's proxy record: server, port and account of the cache, the clear
-// password that the host handed in (empty for none).
-ProxyInfo proxyInfoOf(const ZELSDK::tagProxyInfo& cache, const ZELSDK::tagProxyInfo* given) {
+// password that the host handed in (empty for none). Its server and account
+// replace what `owner` registered for the log before: the record they came
+// from is replaced too.
+ProxyInfo proxyInfoOf(const char* owner, const ZELSDK::tagProxyInfo& cache, const ZELSDK::tagProxyInfo* given) {
   ProxyInfo info;
   info.m_strProxyServer = textOf(cache.server, sizeof(cache.server));
   info.m_iProxyPort = static_cast<int32_t>(cache.port);
@@ -67,8 +70,7 @@ ProxyInfo proxyInfoOf(const ZELSDK::tagProxyInfo& cache, const ZELSDK::tagProxyI
   if (given != nullptr) {
     info.m_strProxyAccountPswd.assign(given->password, strnlen(given->password, sizeof(given->password)));
   }
-  LogStream::AddSensitiveWord(info.m_strProxyServer, kRuleProxyServer);
-  LogStream::AddSensitiveWord(info.m_strProxyAccount, kRuleGeneral);
+  LogStream::SetSensitiveWords(owner, {info.m_strProxyServer, info.m_strProxyAccount});
   return info;
 }
 
@@ -109,7 +111,7 @@ int32_t ILoginNetworkServiceImpl::SetLocalIp(const char* localIp) {
     }
     (void)QorSetGlobalInt32Cfg(QOR_CFG_ITEM_HAS_IPV6_LOCAL_ADDRESS, hasIpv6);
   }
-  LogStream::AddSensitiveWord(stored, kRuleLocalIp);
+  LogStream::SetSensitiveWords("local ip", {stored});
   (void)LoginLogic::getInst().networkChange(stored);
   return 0;
 }
@@ -141,7 +143,7 @@ int32_t ILoginNetworkServiceImpl::CacheProxyInfo(const ZELSDK::tagProxyInfo* pro
   ZELSDK::tagProxyInfo cached{};
   int sum = cacheProxy(proxy, cached);
   network_settings::PublishProxy(cached);
-  ProxyInfo info = proxyInfoOf(cached, proxy);
+  ProxyInfo info = proxyInfoOf("proxy", cached, proxy);
   sdk_pending::ConfSetHasProxy(cached.server[0] != '\0' ? 1 : 0);
 
   tagLOGIN_S_PROXY_PARAM engineBlock;
@@ -192,7 +194,7 @@ int32_t ILoginNetworkServiceImpl::SetInnerHttpProxy(const ZELSDK::tagProxyInfo* 
   ZELSDK::tagProxyInfo cached{};
   int sum = cacheProxy(proxy, cached);
   network_settings::PublishInnerHttpProxy(cached);
-  ProxyInfo info = proxyInfoOf(cached, proxy);
+  ProxyInfo info = proxyInfoOf("inner http proxy", cached, proxy);
   tagLOGIN_S_PROXY_PARAM engineBlock;
   sum += fillEngineProxy(engineBlock, cached, proxy);
   sum += memset_s(&cached, sizeof(cached), 0, sizeof(cached));
@@ -226,16 +228,23 @@ int32_t ILoginNetworkServiceImpl::UpdateAccessDesc(ZELSDK::IAccessInfoList* list
     LOGIC_LOG_INFO << "clear accessInfo ";
     std::lock_guard<std::mutex> lock(g_accessDescMutex);
     g_mapAccessDesc.swap(rebuilt);
+    LogStream::SetSensitiveWords("access descriptions", {});
     return 0;
   }
+  std::vector<std::pair<std::string, std::string>> items;
   for (uint32_t index = 0; index < list->GetCount(); ++index) {
     ZELSDK::tagAccessInfo item{};
     list->GetItem(index, &item);
-    const std::string ip = textOf(item.ip, sizeof(item.ip));
-    const std::string access = textOf(item.access, sizeof(item.access));
-    rebuilt[ip] = access;
-    LogStream::AddSensitiveWord(ip, kRuleLocalIp);
-    LOGIC_LOG_INFO << "ip=" << ip << "access=" << access;
+    items.emplace_back(textOf(item.ip, sizeof(item.ip)), textOf(item.access, sizeof(item.access)));
+  }
+  // The addresses are registered before they are logged, so the lines below
+  // already mask them; the last list's addresses leave with it.
+  std::vector<std::string> addresses;
+  for (const auto& item : items) addresses.push_back(item.first);
+  LogStream::SetSensitiveWords("access descriptions", std::move(addresses));
+  for (const auto& item : items) {
+    rebuilt[item.first] = item.second;
+    LOGIC_LOG_INFO << "ip=" << item.first << "access=" << item.second;
   }
   {
     std::lock_guard<std::mutex> lock(g_accessDescMutex);

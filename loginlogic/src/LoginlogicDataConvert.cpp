@@ -1,6 +1,10 @@
 #include "LoginlogicDataConvert.h"
 
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "loginlogic_encrypt_utils.h"
 #include "qor_commonlib/log_stream.h"
@@ -10,18 +14,56 @@ namespace loginlogic {
 
 namespace {
 
-// Masking rules of the platform logger for the kinds of value a host hands in.
-constexpr int kRuleGeneral = 0;
-constexpr int kRuleToken = 8;
-constexpr int kRuleAccount = 10;
-constexpr int kRulePhone = 11;
-constexpr int kRuleEmail = 13;
-
 constexpr std::size_t kProtectedPasswordBuffer = 128;
 
+// The log masks the values of a login request while the module may still hold
+// them: every request waits in the worker's queue until it is taken, and the
+// login record then keeps the latest accepted one until another is accepted
+// (a refused one leaves the record as it was). So the words of the latest
+// requests stay masked, each request under owners of its own, enough of them
+// for a host that sends logins back to back; starting a request lets the oldest
+// one go. A request's words come in three parts, registered at different steps.
+enum class RequestPart { kCommon, kCredentials, kProxy };
+
+constexpr unsigned kMaskedRequests = 16;
+
+class LoginRequestWords {
+ public:
+  static LoginRequestWords& instance() {
+    static LoginRequestWords* words = new LoginRequestWords;  // hosts may log in during exit
+    return *words;
+  }
+
+  void begin(std::vector<std::string> commonWords) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_ = (current_ + 1) % kMaskedRequests;
+    LogStream::SetSensitiveWords(owner(RequestPart::kCredentials), {});
+    LogStream::SetSensitiveWords(owner(RequestPart::kProxy), {});
+    LogStream::SetSensitiveWords(owner(RequestPart::kCommon), std::move(commonWords));
+  }
+
+  void set(RequestPart part, std::vector<std::string> words) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    LogStream::SetSensitiveWords(owner(part), std::move(words));
+  }
+
+ private:
+  std::string owner(RequestPart part) const {
+    static const char* const kParts[] = {"common", "credentials", "proxy"};
+    return "host login request " + std::to_string(current_) + " " + kParts[static_cast<int>(part)];
+  }
+
+  std::mutex mutex_;
+  unsigned current_ = 0;
+};
+
+void registerCredentials(std::vector<std::string> words) {
+  LoginRequestWords::instance().set(RequestPart::kCredentials, std::move(words));
+}
+
 template <std::size_t N>
-void registerWord(const char (&field)[N], int rule) {
-  LogStream::AddSensitiveWord(LoginlogicDataConvert::Text(field), rule);
+std::string word(const char (&field)[N]) {
+  return LoginlogicDataConvert::Text(field);
 }
 
 }  // namespace
@@ -45,6 +87,8 @@ void LoginlogicDataConvert::FillCommon(AuthorizeInfo& info, int32_t clientType, 
   info.isVerify = tls.tlsMode != 0 ? 1 : 0;
   info.caPath = Text(tls.caPath);
   info.localIp = localIp;
+  // Every login request starts here.
+  LoginRequestWords::instance().begin({info.loginAddress, info.caPath, info.localIp});
 }
 
 ProxyInfo LoginlogicDataConvert::ProxyFromCache(const ZELSDK::tagProxyInfo& cached) {
@@ -52,6 +96,7 @@ ProxyInfo LoginlogicDataConvert::ProxyFromCache(const ZELSDK::tagProxyInfo& cach
   proxy.m_strProxyServer = Text(cached.server);
   proxy.m_iProxyPort = static_cast<int32_t>(cached.port);
   proxy.m_strProxyAccount = Text(cached.account);
+  LoginRequestWords::instance().set(RequestPart::kProxy, {proxy.m_strProxyServer, proxy.m_strProxyAccount});
   SecureString protectedText(cached.password, TextOf(cached.password, sizeof(cached.password)).size());
   if (!protectedText.empty()) {
     char clear[kProtectedPasswordBuffer] = {};
@@ -154,67 +199,57 @@ void LoginlogicDataConvert::FromSSO(const ZELSDK::tagSSOAuthInfo& in, AuthorizeI
 void LoginlogicDataConvert::FromThirdUserInfo(const std::string& key, AuthorizeInfo& out) {
   out.authType = LOGINLOGIC_E_AUTH_TYPE_THIRD_USER_INFO_KEY;
   out.thirdUserInfoKey = key;
+  // No SDK record carries the key, so it is registered here, with the request's other secrets.
+  registerCredentials({key});
 }
 
 void LoginlogicDataConvert::FromSkipNonce(const std::string& skipNonce, int32_t clientType, AuthorizeInfo& out) {
   out.authType = LOGINLOGIC_E_AUTH_TYPE_SKIP_NONCE;
   out.skipNonceInfo.m_skipNonce = skipNonce;
   out.skipNonceInfo.m_clientType = SkipNonceClientType(clientType);
+  registerCredentials({skipNonce});
 }
 
 void LoginlogicDataConvert::RegisterSensitive(const ZELSDK::tagAccountAuthInfo& in) {
   // The password is never logged, so it needs no mask of its own.
-  registerWord(in.account, kRuleAccount);
+  registerCredentials({word(in.account)});
 }
 
 void LoginlogicDataConvert::RegisterSensitive(const ZELSDK::tagAppIdAuthInfo& in) {
-  registerWord(in.appId, kRuleGeneral);
-  registerWord(in.signature, kRuleGeneral);
-  registerWord(in.corpId, kRuleGeneral);
-  registerWord(in.userId, kRuleGeneral);
-  registerWord(in.nonce, kRuleGeneral);
-  registerWord(in.userName, kRuleGeneral);
-  registerWord(in.userEmail, kRuleEmail);
-  registerWord(in.userPhone, kRulePhone);
+  registerCredentials({word(in.appId), word(in.signature), word(in.corpId), word(in.userId), word(in.nonce),
+                       word(in.userName), word(in.userEmail), word(in.userPhone)});
 }
 
 void LoginlogicDataConvert::RegisterSensitive(const ZELSDK::tagTicketAuthInfo& in) {
-  registerWord(in.userName, kRuleGeneral);
-  registerWord(in.ticket, kRuleToken);
+  registerCredentials({word(in.userName), word(in.ticket)});
 }
 
 void LoginlogicDataConvert::RegisterSensitive(const ZELSDK::tagAuthCodeInfo& in) {
-  registerWord(in.authCode, kRuleGeneral);
-  registerWord(in.deviceId, kRuleGeneral);
+  registerCredentials({word(in.authCode), word(in.deviceId)});
 }
 
 void LoginlogicDataConvert::RegisterSensitive(const ZELSDK::tagRegisterTokenInfo& in) {
-  registerWord(in.registerToken, kRuleGeneral);
+  registerCredentials({word(in.registerToken)});
 }
 
 void LoginlogicDataConvert::RegisterSensitive(const ZELSDK::tagRefreshTokenInfo& in) {
-  registerWord(in.token, kRuleGeneral);
+  registerCredentials({word(in.token)});
 }
 
 void LoginlogicDataConvert::RegisterSensitive(const ZELSDK::tagWeChatCodeInfo& in) {
-  registerWord(in.code, kRuleGeneral);
+  registerCredentials({word(in.code)});
 }
 
 void LoginlogicDataConvert::RegisterSensitive(const ZELSDK::tagVerifyCodeInfo& in) {
-  registerWord(in.verifyCode, kRuleGeneral);
-  registerWord(in.account, kRulePhone);
+  registerCredentials({word(in.verifyCode), word(in.account)});
 }
 
 void LoginlogicDataConvert::RegisterSensitive(const ZELSDK::tagBindWeChatInfo& in) {
-  registerWord(in.token, kRuleGeneral);
-  registerWord(in.text2, kRuleGeneral);
-  registerWord(in.text3, kRuleGeneral);
-  registerWord(in.text4, kRuleGeneral);
+  registerCredentials({word(in.token), word(in.text2), word(in.text3), word(in.text4)});
 }
 
 void LoginlogicDataConvert::RegisterSensitive(const ZELSDK::tagSSOAuthInfo& in) {
-  registerWord(in.code, kRuleGeneral);
-  registerWord(in.domain, kRuleGeneral);
+  registerCredentials({word(in.code), word(in.domain)});
 }
 
 int32_t LoginlogicDataConvert::AppIdClientType(int32_t clientType) {

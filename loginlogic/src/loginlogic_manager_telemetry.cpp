@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kAccessTypeSignalProxy = 1;
 constexpr int32_t kServerModeInner = 1;
-constexpr int kRuleId = 1;
 constexpr size_t kPlainPasswordSize = 129;
 
 // A clear proxy password that lives only for the platform calls: zero-filled
@@ -142,7 +141,9 @@ int LoginManager::notifyUTParamChange() {
 
   // --- telemetry public SDK parameters ---
   const std::string uuid = getUuid();
-  LogStream::AddSensitiveWord(uuid, kRuleId);
+  // Telemetry and conference control hold the identity handed to them last, as
+  // the login record does; the one before is replaced everywhere.
+  LogStream::SetSensitiveWords("reported uuid", {uuid});
   std::string sipAddress = kro.getRealSipAddr();
   if (sipAddress.empty()) {
     const bool sipThroughTunnel = FireWallDetectManager::getInst().getSipFireWallType() == LOGINLOGIC_E_FIREWALL_TYPE_QEL;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LoginSDKInterface.h"
+#include "loginlogic_log.h"
 #include "manager_fixture.h"
 #include "qor_cfg/qor_cfg.h"
 #include "qor_commonlib/testing.h"
@@ -257,6 +258,7 @@ TEST_F(SdkNetworkTest, LocalAddressSetsIpv6ItemAndPostsNetworkChange) {
     EXPECT_EQ(c.ipv6Item, QorGetGlobalInt32CfgWithDefVal(QOR_CFG_ITEM_HAS_IPV6_LOCAL_ADDRESS, -1));
   }
   // The same text again only logs; null empties it and keeps item 102.
+  ASSERT_EQ(0, loginlogic::MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; }));
   commonlib_testing::LogCapture log;
   net().SetLocalIp("10.0.0.4;2001:db8::5;x");
   EXPECT_TRUE(log.contains("The IP address is the same. ip: "));
@@ -265,6 +267,8 @@ TEST_F(SdkNetworkTest, LocalAddressSetsIpv6ItemAndPostsNetworkChange) {
   net().SetLocalIp(nullptr);
   EXPECT_EQ("", g_strLocalIp);
   EXPECT_EQ(1, QorGetGlobalInt32CfgWithDefVal(QOR_CFG_ITEM_HAS_IPV6_LOCAL_ADDRESS, -1));
+  // The change is logged where it is handled, on the main worker.
+  ASSERT_EQ(0, loginlogic::MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; }));
   EXPECT_TRUE(log.contains("networkChange"));
 }
 
@@ -392,6 +396,44 @@ TEST_F(SdkNetworkTest, AccessDescriptionsByLocalAddress) {
   EXPECT_EQ("No Connection", updates.back().args["desc"].asString());
   net().UpdateAccessDesc(nullptr);
   EXPECT_EQ(3u, qor_track::testing::CallsOf("Track_UpdateAccessDesc").size());
+}
+
+// The network front's values are masked in the log while the module holds them
+// and leave the word table when the host replaces them, so a host that changes
+// its proxy or address all day does not grow the table; the public domain
+// suffix is never a word, or every "com" of every line would be masked.
+TEST_F(SdkNetworkTest, ReplacedSettingsLeaveTheLogWordsAndTheSuffixIsNoWord) {
+  auto probe = [](const std::string& value) {
+    commonlib_testing::LogCapture log;
+    LOGIC_LOG_INFO << "probed value [" << value << "]";
+    return log.contains("[" + value + "]");  // true: shown in clear
+  };
+  ZELSDK::tagServerDomainStrategy com{};
+  ASSERT_EQ(0, net().SetServerDomainStrategy(&com));
+  EXPECT_TRUE(probe("command compass .com"));
+
+  const size_t before = commonlib_testing::SensitiveWordCount();
+  std::string lastServer, lastProxy, lastLocalIp;
+  for (int round = 0; round < 50; ++round) {
+    lastServer = "gw" + std::to_string(round) + ".zelmeet.test";
+    const ZELSDK::tagServerInfo mainServer = server(lastServer.c_str(), 443);
+    ASSERT_EQ(0, net().SetServerAddress(&mainServer, nullptr));
+    ZELSDK::tagProxyInfo proxy{};
+    lastProxy = "proxy" + std::to_string(round) + ".example.test";
+    put(proxy.server, lastProxy);
+    put(proxy.account, "account-" + std::to_string(round));
+    proxy.port = 3128;
+    ASSERT_EQ(0, net().CacheProxyInfo(&proxy));
+    lastLocalIp = "10.9.8." + std::to_string(round + 1);
+    ASSERT_EQ(0, net().SetLocalIp(lastLocalIp.c_str()));
+  }
+  // One server, one proxy server and account, one local address at most.
+  EXPECT_LE(commonlib_testing::SensitiveWordCount(), before + 4);
+  EXPECT_FALSE(probe(lastServer));
+  EXPECT_FALSE(probe(lastProxy));
+  EXPECT_FALSE(probe(lastLocalIp));
+  EXPECT_TRUE(probe("gw0.zelmeet.test"));
+  EXPECT_TRUE(probe("proxy0.example.test"));
 }
 
 }  // namespace

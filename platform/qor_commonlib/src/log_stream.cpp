@@ -17,6 +17,7 @@
 
 #include "log_internal.h"
 #include "qor_commonlib/log_stream.h"
+#include "trelisc/securec.h"
 
 namespace {
 constexpr size_t kInlineLine = 1024;
@@ -90,6 +91,8 @@ struct LogStream::Impl {
     ReleaseHeap();
     size = 0;
   }
+  // Before the masked text replaces the line: the line held the clear words.
+  void Wipe() { memset_s(data, capacity, 0, size); }
 
  private:
   void Grow(size_t n) {
@@ -98,12 +101,17 @@ struct LogStream::Impl {
     auto* bigger = static_cast<char*>(std::malloc(wanted));
     if (bigger == nullptr) throw std::bad_alloc();
     memcpy(bigger, data, size);
-    ReleaseHeap();
+    if (data == inlineData) memset_s(data, capacity, 0, size);
+    ReleaseHeap();  // a heap copy is wiped there
     data = bigger;
     capacity = wanted;
   }
+  // A line may hold a value that is masked only once it is complete.
   void ReleaseHeap() {
-    if (data != inlineData) std::free(data);
+    if (data != inlineData) {
+      memset_s(data, capacity, 0, size);
+      std::free(data);
+    }
     data = inlineData;
     capacity = kInlineLine;
   }
@@ -332,7 +340,10 @@ LogStream::~LogStream() {
   impl_ = nullptr;
   try {
     std::string rewritten;
-    if (qor_commonlib_detail::MaskSensitiveWords(impl->View(), rewritten)) impl->Assign(rewritten);
+    if (qor_commonlib_detail::MaskSensitiveWords(impl->View(), rewritten)) {
+      impl->Wipe();
+      impl->Assign(rewritten);
+    }
     // Escaping may join pieces into a registered word again: mask once more then.
     if (EscapeLineBreaks(impl->View(), rewritten)) {
       impl->Assign(rewritten);

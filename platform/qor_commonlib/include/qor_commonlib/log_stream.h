@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #define LOG_LEVEL_ERROR 0
 #define LOG_LEVEL_WARNING 1
@@ -59,9 +60,18 @@ class LogStream {
 
   // Masks `word` in every later line, wherever it occurs (header included): each
   // run of bytes covered by registered words becomes "***", whatever the rule (the
-  // kind of value, as for FilterWord). Words are kept for the life of the process.
-  // Empty and one-character words, and words made only of '*', are ignored.
+  // kind of value, as for FilterWord). Words are kept for the life of the process,
+  // at most 4096 of them: later ones are not registered, and the first refused is
+  // reported in the log. Empty and one-character words, and words made only of
+  // '*', are ignored (here and in SetSensitiveWords).
   static void AddSensitiveWord(const std::string& word, int rule);
+  // Masks `words` as AddSensitiveWord does, on behalf of `owner`: the name of the
+  // record or cache that holds these values ("proxy", "local ip"). They replace
+  // what the owner registered before, so a holder that replaces its values
+  // replaces their words, and an empty list lets them all go. A word leaves the
+  // mask only when no owner names it and it was not added for good. The texts of
+  // `words` are wiped before the call returns.
+  static void SetSensitiveWords(const std::string& owner, std::vector<std::string> words);
   // The text with the personal data of the given rule masked; the result has the
   // text's length unless said otherwise, and an empty text stays empty:
   //   0 app ids, signatures, enterprise names; 8 tokens; unknown rules:

@@ -52,6 +52,17 @@ class ScopedLogLevel {
 // Writes the buffered lines of the log file now.
 void FlushLog();
 
+// ---- sensitive words (log_stream.h) ----
+// Words masked now: the distinct words of every owner and the permanent ones.
+size_t SensitiveWordCount();
+// Words added for good with AddSensitiveWord, and their cap.
+size_t PermanentWordCount();
+constexpr size_t kPermanentSensitiveWordCap = 4096;
+// Sets the cap (below the words already added, every later one is refused) and
+// re-arms the one line that reports reaching it; Reset restores the default.
+void SetPermanentWordCap(size_t cap);
+void ResetPermanentWordCap();
+
 // QOR_CRYPT_GetblockSize returns `size` (0 included) until reset.
 void ForceCipherBlockSize(int size);
 void ResetCipherBlockSize();
