@@ -40,9 +40,11 @@ constexpr int kFilterUrl = 14;
 const char* const kUnprocessedEvent = "ut_event_sdk_login_middleground_unprocess_err";
 const char* const kExpiresInEvent = "ut_event_sdk_middleground_refresh_expires_in";
 
+// Never destroyed: a reply taken by the main worker while the process exits
+// still reads it after the statics are gone.
 const Json::Value& nullValue() {
-  static const Json::Value value;
-  return value;
+  static const Json::Value* const value = new Json::Value();
+  return *value;
 }
 
 // A member of an object; null for any other value, which has no members.

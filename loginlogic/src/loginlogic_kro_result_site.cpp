@@ -125,7 +125,8 @@ SiteInfo::SiteInfo(const tagLOGIN_S_SITE_INFO* site) {
 }
 
 bool isMediaNodeVersionSupported(const std::string& sbcType) {
-  static const std::string kOldestSupported = "v100R001C10";
+  // A literal, not a static string: a result parsed during exit reads it.
+  static constexpr const char* kOldestSupported = "v100R001C10";
   if (sbcType.empty()) {
     return false;
   }
