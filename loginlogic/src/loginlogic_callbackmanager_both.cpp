@@ -100,6 +100,7 @@ void LoginCallbackManager::onCancleCorp(uint32_t result, uint32_t value) {
 }
 
 void LoginCallbackManager::onCheckSlider(uint32_t result, uint32_t expiry, std::string token) {
+  const callback_delivery::WipedOnReturn wipeToken(token);
   runGuarded("onCheckSlider", [&] {
     toBothGlobals(pGlobalCallback_.load(), pUICallback_.load(), "onCheckSlider",
                   [&](GlobalCallback& target) { target.onCheckSlider(result, expiry, token.c_str()); });
@@ -111,6 +112,7 @@ void LoginCallbackManager::onCheckSlider(uint32_t result, uint32_t expiry, std::
 }
 
 void LoginCallbackManager::onMemberPreVerify(uint32_t result, uint32_t returnCode, std::string token) {
+  const callback_delivery::WipedOnReturn wipeToken(token);
   runGuarded("onMemberPreVerify", [&] {
     toBothGlobals(pGlobalCallback_.load(), pUICallback_.load(), "onMemberPreVerify",
                   [&](GlobalCallback& target) { target.onMemberPreVerify(result, returnCode, token.c_str()); });
@@ -122,6 +124,7 @@ void LoginCallbackManager::onMemberPreVerify(uint32_t result, uint32_t returnCod
 }
 
 void LoginCallbackManager::onPwdCheckVerifyCode(uint32_t result, uint32_t expiry, std::string token) {
+  const callback_delivery::WipedOnReturn wipeToken(token);
   runGuarded("onPwdCheckVerifyCode", [&] {
     toBothGlobals(pGlobalCallback_.load(), pUICallback_.load(), "onPwdCheckVerifyCode",
                   [&](GlobalCallback& target) { target.onPwdCheckVerifyCode(result, expiry, token.c_str()); });
@@ -208,6 +211,7 @@ void LoginCallbackManager::onRestPassWord(uint32_t result) {
 }
 
 void LoginCallbackManager::onUserRegister(uint32_t result, std::string token) {
+  const callback_delivery::WipedOnReturn wipeToken(token);
   runGuarded("onUserRegister", [&] {
     toBothGlobals(pGlobalCallback_.load(), pUICallback_.load(), "onUserRegister",
                   [&](GlobalCallback& target) { target.onUserRegister(result, token.c_str()); });

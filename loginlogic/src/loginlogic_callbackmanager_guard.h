@@ -3,8 +3,10 @@
 #pragma once
 
 #include <exception>
+#include <string>
 
 #include "loginlogic_log.h"
+#include "zel_utils/secure_string.h"
 
 namespace loginlogic {
 namespace callback_delivery {
@@ -30,6 +32,19 @@ bool runGuarded(const char* operation, Delivery&& delivery) {
 // A C text as the host receives it: never null, since a host that reads the
 // text at once must not have to test it.
 inline const char* hostText(const char* text) { return text != nullptr ? text : ""; }
+
+// Wipes a token the delivery took by value once the delivery returns, thrown
+// out of or not, so the copy is not freed with the token still in it.
+class WipedOnReturn {
+ public:
+  explicit WipedOnReturn(std::string& text) : text_(text) {}
+  WipedOnReturn(const WipedOnReturn&) = delete;
+  WipedOnReturn& operator=(const WipedOnReturn&) = delete;
+  ~WipedOnReturn() { SecureWipe(text_); }
+
+ private:
+  std::string& text_;
+};
 
 }  // namespace callback_delivery
 }  // namespace loginlogic

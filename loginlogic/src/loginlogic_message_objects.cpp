@@ -3,6 +3,7 @@
 #include <new>
 
 #include "loginlogic_message.h"
+#include "trelisc/securec.h"
 
 namespace loginlogic {
 
@@ -49,7 +50,12 @@ void BuffMessageObject::CopyPayloadFrom(const void* payload, int32_t size) {
   length = size;
 }
 
+// Event payloads may carry keys and tokens (a pair code's temporary key): the
+// copy is wiped before it goes back to the heap.
 void BuffMessageObject::FreePayload() {
+  if (data != nullptr && length > 0) {
+    memset_s(data, static_cast<size_t>(length), 0, static_cast<size_t>(length));
+  }
   delete[] data;
   data = nullptr;
   length = 0;

@@ -31,16 +31,15 @@ TEST_F(KroRouterTest, NamesTheEventThenDispatchesOrDropsIt) {
       {0x8f000034u, "------ LOGIN_E_EVT_STUN_MSG_REPORT [2399141940], param1 = 3, param2 = 4", "do nothing."},
       // A handler, no name.
       {0x8f000047u, "------ unknow [2399141959], param1 = 3, param2 = 4", "get service template result:3"},
+      {0x8f000050u, "------ unknow [2399141968], param1 = 3, param2 = 4", "quick anonymous join conf, result: 3"},
       // Neither.
       {0x8f0000f0u, "------ unknow [2399142128], param1 = 3, param2 = 4", "do nothing."},
       // Named with a handler.
       {0x8f00000fu, "------ LOGIN_E_EVT_FIREWALL_DETECT_RESULT [2399141903], param1 = 3, param2 = 4",
        "LOGIN_E_EVT_FIREWALL_DETECT_RESULT result code:4"},
-      // Handled by a later component: logged, never reported as done.
-      {0x8f000050u, "------ unknow [2399141968], param1 = 3, param2 = 4",
-       "qorLoginCBQuickAnonymousJoinConfResult not handled yet"},
+      // Named with a handler that decides on the engine's thread: not recovered.
       {0x8f000076u, "------ LOGIN_E_EVT_GLOBAL_FAULT_RECOVERED_NOTIFY [2399142006], param1 = 3, param2 = 4",
-       "qorLoginGlobalRecoverNotify not handled yet"},
+       "global is no fault"},
   };
   for (const Case& c : cases) {
     commonlib_testing::LogCapture log;
@@ -71,7 +70,8 @@ TEST_F(KroRouterTest, NameTableCoversEventsWithAndWithoutHandlers) {
 TEST_F(KroRouterTest, NullRecordsAreNeverRead) {
   // Every handled id with a null record: none may crash.
   for (unsigned int id = 0x8f000000u; id <= 0x8f000079u; ++id) {
-    if (id == 0x8f000037u || id == 0x8f00002au || id == 0x8f000047u || id == 0x8f000075u) {
+    if (id == 0x8f000037u || id == 0x8f00002au || id == 0x8f000047u || id == 0x8f000075u ||
+        id == 0x8f000077u) {
       continue;  // these post work for the main worker; their null records are tested with the handlers
     }
     ASSERT_TRUE(qor_login_testing::DeliverEvent(id, 0, 1));

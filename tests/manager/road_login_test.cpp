@@ -188,7 +188,8 @@ TEST_F(RoadLoginTest, ARejectedBindingIsOnlyTheBindingsResultAndItsCallbackIsDes
   AuthorizeInfo request = accountRequest();
   request.authType = static_cast<LOGINLOGIC_E_AUTH_TYPE>(18);  // no token
   login(request, "binding");
-  EXPECT_EQ(std::vector<std::string>{"binding destroyed"}, journal_.entries());
+  EXPECT_EQ((std::vector<std::string>{"OnBindAccountByWeChatResult 412200002", "binding destroyed"}),
+            journal_.entries());
   EXPECT_TRUE(manager().getLoginManagerInfo().loginIntent);
 }
 
