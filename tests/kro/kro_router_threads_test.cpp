@@ -24,7 +24,7 @@ TEST_F(KroRouterTest, NamesTheEventThenDispatchesOrDropsIt) {
   struct Case {
     unsigned int id;
     const char* header;
-    const char* after;  // the line that follows the header
+    const char* after;  // the handler's line, logged after the header
   };
   const Case cases[] = {
       // Named, no handler.
@@ -54,7 +54,13 @@ TEST_F(KroRouterTest, NamesTheEventThenDispatchesOrDropsIt) {
       }
     }
     ASSERT_LT(header + 1, lines.size()) << c.header;
-    EXPECT_NE(lines[header + 1].find(c.after), std::string::npos) << lines[header + 1];
+    // The handler's own line comes after the header; a command an earlier
+    // event posted may log on the main worker in between.
+    bool handled = false;
+    for (std::size_t i = header + 1; i < lines.size() && !handled; ++i) {
+      handled = lines[i].find(c.after) != std::string::npos;
+    }
+    EXPECT_TRUE(handled) << c.header << " then " << lines[header + 1];
     EXPECT_EQ(log.count("do nothing."), std::string(c.after) == "do nothing." ? 1u : 0u) << c.header;
   }
 }

@@ -258,7 +258,12 @@ TEST_F(QorLoginEngineThreads, ResetWaitsForTheRunningCallbackAndDropsTheQueue) {
   Recorder::Get().SetHook([&](const Delivered& event) {
     if (event.id == 1) {
       entered.Notify();
-      std::this_thread::sleep_for(3ms);
+      // Held until the reset has stopped deliveries: a fixed sleep let event 2
+      // through whenever the test thread was descheduled for longer.
+      const auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (engine::Delivering() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+      }
       finished = true;
     }
   });
