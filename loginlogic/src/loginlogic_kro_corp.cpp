@@ -9,16 +9,6 @@
 
 namespace loginlogic {
 
-namespace {
-
-// The login manager's receiver of enterprise configuration changes belongs to
-// the configuration handling, which is not built yet.
-void notifyCorpCfgChange(const CorpConfigInfo& config) {
-  LOGIC_LOG_WARN << "onCorpCfgChange not available yet, vmrPkgCount " << config.vmrPkgCount;
-}
-
-}  // namespace
-
 tagLOGIN_S_CORP_RESOURCE& LoginKRO::lastCorpResource() {
   static tagLOGIN_S_CORP_RESOURCE last{};
   return last;
@@ -39,7 +29,8 @@ void LoginKRO::corpResourcePreChange(const tagLOGIN_S_CORP_RESOURCE* corpResourc
   setCorpEnableDataconfRTN(static_cast<uint8_t>(corpResource->corpEnableDataconfRTN));
   setMessageDisplayTime(corpResource->messageDisplayTime);
   setRenderMode(corpResource->rendermode);
-  notifyCorpCfgChange(getCorpConfigInfo());
+  // Runs on the main worker: the engine's corporate-resource answer is posted there.
+  LoginManager::getInst().onCorpCfgChange(getCorpConfigInfo());
 }
 
 void LoginKRO::corpResourceRealTimeChange(const CorpResourceRealTimeChange* change) {

@@ -99,8 +99,9 @@ TEST(DemoScript, TheCompiledInWalkParsesAndWalksTheLoginInOrder) {
   for (const Step& step : script.steps) {
     if (step.name.rfind("line ", 0) != 0) named.push_back(step.name);
   }
-  const std::vector<std::string> expected = {"initialise",           "refused login", "successful login",
-                                             "status notifications", "token refresh", "logout"};
+  const std::vector<std::string> expected = {"initialise",           "refused login",        "successful login",
+                                             "status notifications", "server configuration", "token refresh",
+                                             "logout"};
   EXPECT_EQ(expected, named);
 }
 

@@ -114,14 +114,17 @@ TEST_F(KroConfigEventsTest, ConfigurationDownloadIsPostedWithItsCodeAndText) {
     deliver(QOR_LOGIN_EVT_DOWNLOAD_VEK_CONFIG_RESULT, 9, 0, qor_login_testing::TextEventBytes(R"({"a":1})"));
     commonlib_testing::FlushLog();
     EXPECT_TRUE(log.contains("downLoad vek failed,err code :9"));
-    EXPECT_TRUE(log.contains("analysisJson2KeyValue not available yet, 7 characters"));
-    EXPECT_FALSE(log.contains("downloadConfigResultProc")) << "ran before the worker was free";
+    // Flattened on the engine's thread, whatever the code.
+    EXPECT_TRUE(log.contains("=====>> config json end. <<====="));
+    EXPECT_FALSE(log.contains("result = 9")) << "ran before the worker was free";
   }
   deliverAndSettle(QOR_LOGIN_EVT_DOWNLOAD_VEK_CONFIG_RESULT, 0, 0);
   commonlib_testing::FlushLog();
-  EXPECT_TRUE(log.contains("downloadConfigResultProc not available yet, result 9"));
-  EXPECT_TRUE(log.contains("analysisJson2KeyValue not available yet, 0 characters"));
-  EXPECT_TRUE(log.contains("downloadConfigResultProc not available yet, result 0"));
+  EXPECT_TRUE(log.contains("result = 9"));
+  EXPECT_EQ(log.count("=====>> config json begin. <<====="), 2u);
+  // The success came with no text: an empty text is what the worker stores.
+  EXPECT_TRUE(log.contains("m_strJson.length:0"));
+  EXPECT_EQ(storedValue("vekJsonCfgKey"), std::optional<std::string>(""));
   EXPECT_EQ(log.count("downLoad vek failed"), 1u);
 }
 

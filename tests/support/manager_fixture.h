@@ -30,12 +30,14 @@
 #include "loginlogic_detect_firewall.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_manager.h"
+#include "loginlogic_manager_config_apply.h"
 #include "loginlogic_message.h"
 #include "loginlogic_vantrel.h"
 #include "middle_ground_access.h"
 #include "qor_cfg/testing.h"
 #include "qor_commonlib/testing.h"
 #include "qor_login/testing.h"
+#include "qor_os_adapter/testing.h"
 #include "qor_track/testing.h"
 #include "zel_utils/testing.h"
 
@@ -117,6 +119,10 @@ inline void ResetManagerState() {
   FireWallDetectManager::getInst().doDetectFireWall(FireWallDetectInfo());
   LoginVantrel::getInst().doLoginVantrelInfoChange(LoginVantrelInfo());
   LoginConfig::getInst().doLoginConfigInfoChange(LoginConfigInfo());
+  // The remembered block values and the domain-strategy state live as long as
+  // the process; tests start from their start values.
+  ConfigApplyTestDoor::reset();
+  LoginConfigTestAccess::reset();  // the held configuration too, which no input clears
   LoginConfImInfo confIm;
   LoginConfIm::GetInstance()->OnLoginInfoChanged(confIm);
 
@@ -124,6 +130,9 @@ inline void ResetManagerState() {
   qor_cfg::testing::Reset();
   qor_track::testing::Reset();
   commonutil::testing::Reset();
+  commonlib_testing::ResetBlockNotifyMaxCount();
+  mirt_testing::SetWindowsOsBuildNum(0);
+  mirt_testing::SetWindowsSystemVersion(0);
 }
 
 inline void ManagerFixture::SetUp() {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "embedded.h"
 #include "qor_login/simulated_gateway.h"
 
 namespace zel_demo {
@@ -13,7 +14,9 @@ bool InstallSimulatedGateway(const std::string& accountText, std::ostream& out) 
     out << "!! the account file is not usable: " << error << "\n";
     return false;
   }
-  qor_login_testing::InstallSimulatedGateway(accounts);
+  qor_login_testing::SimulatedGatewayOptions options;
+  options.configurationText = DemoConfigFile();
+  qor_login_testing::InstallSimulatedGateway(accounts, options);
   out << "== simulated access gateway installed with " << accounts.size() << " account(s):";
   for (const qor_login_testing::SimulatedAccount& account : accounts) {
     out << " " << account.username << " (token valid " << account.tokenValiditySeconds << " s)";

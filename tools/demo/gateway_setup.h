@@ -1,5 +1,6 @@
 // Puts the login engine stand-in's simulated access gateway in place, with the
-// accounts of a JSON account file, before the module is started.
+// accounts of a JSON account file and the demo's client configuration (config.json)
+// as its answer to every configuration download, before the module is started.
 #pragma once
 
 #include <ostream>

@@ -152,4 +152,12 @@ AnswerBuilder EventAnswer(unsigned int eventId, int code, unsigned int param2, p
   };
 }
 
+AnswerBuilder VekConfigAnswer(int code, const char* text) {
+  platform_common::Bytes record;
+  if (text != nullptr) {
+    record = platform_common::CopyBytes(text, std::strlen(text) + 1);
+  }
+  return EventAnswer(QOR_LOGIN_EVT_DOWNLOAD_VEK_CONFIG_RESULT, code, 0, std::move(record));
+}
+
 }  // namespace qor_login_testing

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kAuthorize = "qor_login_authorize_and_get_userdata";
 constexpr const char* kLogout = "qor_login_logout";
+constexpr const char* kConfigDownload = "qor_login_get_vek_config_info";
 
 struct Gateway {
   std::mutex mutex;
@@ -158,6 +159,12 @@ void InstallSimulatedGateway(const std::vector<SimulatedAccount>& accounts, cons
   }
   ScriptAnswers(kAuthorize, {ScriptedAnswer{AnswerFate::kDeliver, Answer}});
   ScriptAnswers(kLogout, {ScriptedAnswer{AnswerFate::kDeliver, LogoutAnswer(0)}});
+  if (options.configurationText.empty()) {
+    ScriptAnswers(kConfigDownload, {});
+  } else {
+    ScriptAnswers(kConfigDownload,
+                  {ScriptedAnswer{AnswerFate::kDeliver, VekConfigAnswer(0, options.configurationText.c_str())}});
+  }
 }
 
 bool InstallSimulatedGatewayFromJson(const std::string& json, std::string& error) {
@@ -172,6 +179,7 @@ bool InstallSimulatedGatewayFromJson(const std::string& json, std::string& error
 void RemoveSimulatedGateway() {
   ScriptAnswers(kAuthorize, {});
   ScriptAnswers(kLogout, {});
+  ScriptAnswers(kConfigDownload, {});
   Gateway& gw = TheGateway();
   std::lock_guard<std::mutex> lock(gw.mutex);
   gw.accounts.clear();

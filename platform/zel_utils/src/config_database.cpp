@@ -1,5 +1,7 @@
 #include "config_database.h"
 
+#include <atomic>
+
 #include "zel_utils/common_util_private_manager.h"
 #include "zel_utils/testing.h"
 #include "zel_utils_log.h"
@@ -151,9 +153,23 @@ int ConfigDatabase::Put(const std::string& key, const std::string& value) {
   return 0;
 }
 
+namespace {
+// Trivially destructible: readable while statics go.
+std::atomic<int> g_forcedQueryResult{0};
+}  // namespace
+
+namespace testing {
+void ForceConfigCacheQueryResult(int code) { g_forcedQueryResult.store(code); }
+}  // namespace testing
+
 int CommonUtilPrivateManager::QueryConfigCacheByKey(const std::string& key, ZelConfigCache& out, int* count) {
   std::string value;
-  int rc = CONFIG_CACHE_DB_ERROR;
+  int rc = g_forcedQueryResult.load();
+  if (rc != 0) {
+    ZEL_UTILS_LOG_INFO << "config entry not read, result " << rc << ", key length " << key.size();
+    return rc;
+  }
+  rc = CONFIG_CACHE_DB_ERROR;
   try {
     rc = ConfigDatabase::Instance().Query(key, &value);
     if (rc == 0) {

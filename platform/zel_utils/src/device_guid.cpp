@@ -140,6 +140,7 @@ void Reset() {
   SetDeviceGuid(std::string());
   SetConfigDbPath(std::string());
   RefuseConfigWrites(false);
+  ForceConfigCacheQueryResult(0);
   SetCommonConfigPath(std::string());
   ResetPing();
   ClearAuditCalls();

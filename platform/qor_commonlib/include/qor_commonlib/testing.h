@@ -87,4 +87,10 @@ constexpr size_t kKeptAnalyseRecords = 64;
 std::vector<AnalyseRecord> AnalyseRecords();
 void ClearAnalyseRecords();
 
+// ---- the block notice limit (block_notify.h) ----
+// The last value of UpdateBlockNotifyMaxCount (start: 0) and the number of calls.
+int LastBlockNotifyMaxCount();
+unsigned long BlockNotifyMaxCountCalls();
+void ResetBlockNotifyMaxCount();
+
 }  // namespace commonlib_testing

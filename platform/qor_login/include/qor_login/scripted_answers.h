@@ -64,5 +64,9 @@ AnswerBuilder LogoutAnswer(int code);
 // answer only.
 AnswerBuilder EventAnswer(unsigned int eventId, int code, unsigned int param2 = 0,
                           platform_common::Bytes record = platform_common::Bytes());
+// The configuration-download event (QOR_LOGIN_EVT_DOWNLOAD_VEK_CONFIG_RESULT) with
+// `code` and the configuration text with its zero; a null record when `text` is null.
+// For the script of qor_login_get_vek_config_info.
+AnswerBuilder VekConfigAnswer(int code, const char* text);
 
 }  // namespace qor_login_testing

@@ -13,7 +13,8 @@
 // - token and user-data logins (engine auth types 6, 7, 10, 15, 22): success for
 //   the account a refresh token was issued to, else `unknownTokenCode`;
 // - any other auth type: `unsupportedCode`;
-// - logout: result 0 with the request's logout serial number.
+// - logout: result 0 with the request's logout serial number;
+// - configuration download: result 0 with the options' configuration text, when set.
 // Every success carries the request's serial number, a new gateway token, the
 // account's uuid, enterprise, user name and token validity, and a refresh token.
 #pragma once
@@ -37,6 +38,9 @@ struct SimulatedGatewayOptions {
   int wrongPasswordCode = 412100011;
   int unknownTokenCode = 412100015;
   int unsupportedCode = 412100016;
+  // The client configuration served: each configuration download is answered
+  // with result 0 and this text. Empty: the download stays unanswered.
+  std::string configurationText;
 };
 
 // Reads an accounts file; false, with `error` set, when it is not valid JSON, has

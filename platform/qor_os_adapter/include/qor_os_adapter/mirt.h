@@ -89,6 +89,12 @@ void* MIRT_MemMallocS(size_t size);
 void MIRT_MemFreeD(void* p, int line, const char* file);
 void MIRT_MemFreeSetNullD(void** pp, int line, const char* file);
 
+// ---- the Windows version -------------------------------------------------------------
+// The build number of the running Windows and the platform's system-version code;
+// 0 off Windows (tests set them through qor_os_adapter/testing.h).
+int MIRT_GetWindowsOsBuildNum();
+int MIRT_GetWindowsSystemVersion();
+
 // ---- strings -----------------------------------------------------------------------
 // A null text compares equal to null and below every other text.
 int MIRT_StrCmp(const char* a, const char* b);

@@ -67,5 +67,12 @@ void SeedRandom(uint32_t seed);
 // ---- the shared allocator ------------------------------------------------------------
 // Blocks from MIRT_MemMallocS not yet released with MIRT_MemFreeD / MIRT_MemFreeSetNullD.
 long long LiveAllocations();
+// The next `count` calls of MIRT_MemMallocS return null (0 ends it).
+void FailNextAllocations(int count);
+
+// ---- the Windows version ---------------------------------------------------------------
+// What MIRT_GetWindowsOsBuildNum and MIRT_GetWindowsSystemVersion answer (start: 0).
+void SetWindowsOsBuildNum(int buildNum);
+void SetWindowsSystemVersion(int version);
 
 }  // namespace mirt_testing

@@ -21,6 +21,9 @@ void CloseConfigDb();
 // would (SingleAddConfigCache gives CONFIG_CACHE_DB_ERROR, addConfigInfo and
 // addSecretConfigInfo false) and nothing is stored; reads go on.
 void RefuseConfigWrites(bool refused);
+// While not 0, QueryConfigCacheByKey answers `code` (a CONFIG_CACHE_* code) without
+// reading, as a damaged or locked database would; 0 ends it.
+void ForceConfigCacheQueryResult(int code);
 // The installation key file of the secret entries for the database named now
 // ("" when none is).
 std::string SecretKeyFilePath();
