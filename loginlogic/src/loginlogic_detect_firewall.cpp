@@ -1,10 +1,15 @@
-// Firewall detection's input, its stored decision and the reaction to each new input.
+// Firewall detection's input, its stored decision, the reaction to each new
+// input and the two fixed outcomes.
 #include "loginlogic_detect_firewall.h"
 
 #include <algorithm>
 
+#include "loginlogic_detect_firewall_support.h"
 #include "loginlogic_exit_wiper.h"
+#include "loginlogic_kro.h"
 #include "loginlogic_log.h"
+#include "loginlogic_manager.h"
+#include "loginlogic_utils.h"
 #include "zel_utils/common_util_private_manager.h"
 #include "zel_utils/secure_string.h"
 
@@ -122,24 +127,81 @@ int FireWallDetectManager::doDetectFireWall(const FireWallDetectInfo& info) {
   return 0;
 }
 
-// The fixed outcomes and the port request are not built yet: nothing is
-// detected, and the status stays what it was.
-int FireWallDetectManager::startDetectFireWall(const FireWallDetectInfo& /*info*/) {
-  LOGIC_LOG_WARN << "firewall detection not available yet, nothing detected";
-  return 1;
+int FireWallDetectManager::startDetectFireWall(const FireWallDetectInfo& info) {
+  UtDetectFirewallValues values;
+  values.isProxy = usesProxy(info.m_proxyInfo) ? 1 : 0;
+  const int isMobile = LoginManager::getInst().getIsMobile();
+  const int networkMode = LoginKRO::getInst().getNetworkMode();
+  const bool anyQualifyingSite = std::any_of(info.m_sites.begin(), info.m_sites.end(),
+                                             [](const SiteInfo& site) { return firstQualifyingNode(site) != nullptr; });
+  if (!anyQualifyingSite) {
+    LOGIC_LOG_INFO << "pvx or ms url not exist.";
+    setFireWallStatusAndTypeAndNotifyChange(FIREWALL_DETECT_STATUS_DONE, LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE,
+                                            LOGINLOGIC_E_FIREWALL_TYPE_PVX, LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE,
+                                            kDefaultPvxPort);
+    values.mediaFireWallType = LOGINLOGIC_E_FIREWALL_TYPE_PVX;
+    values.pvxPort = kDefaultPvxPort;
+    LoginUtils::utAddEventDetectFirewall("0", values);
+    return 0;
+  }
+  LOGIC_LOG_INFO << "pvx qel and ms url exist, network mode = " << networkMode << " (1-pvx;2-line)"
+                 << " , bIsMobile = " << isMobile;
+  if (networkMode == kNetworkModePvx) {
+    setFireWallStatusAndTypeAndNotifyChange(FIREWALL_DETECT_STATUS_DONE, LOGINLOGIC_E_FIREWALL_TYPE_PVX,
+                                            LOGINLOGIC_E_FIREWALL_TYPE_PVX, LOGINLOGIC_E_FIREWALL_TYPE_PVX,
+                                            kPvxModePort);
+    values.sipFireWallType = LOGINLOGIC_E_FIREWALL_TYPE_PVX;
+    values.mediaFireWallType = LOGINLOGIC_E_FIREWALL_TYPE_PVX;
+    values.dataFireWallType = LOGINLOGIC_E_FIREWALL_TYPE_PVX;
+    values.pvxPort = kPvxModePort;
+    LoginUtils::utAddEventDetectFirewall("0", values);
+    return 0;
+  }
+  LOGIC_LOG_INFO << "pvx qel and ms url exist, start detect port";
+  return doRealFireWallDetect(info);
+}
+
+void FireWallDetectManager::setFireWallStatusAndTypeAndNotifyChange(int32_t status,
+                                                                    LOGINLOGIC_E_FIREWALL_TYPE sipType,
+                                                                    LOGINLOGIC_E_FIREWALL_TYPE mediaType,
+                                                                    LOGINLOGIC_E_FIREWALL_TYPE dataType,
+                                                                    int32_t pvxPort) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    LOGIC_LOG_INFO << "doRunStateMachine firewall detect status change from " << m_fireWallStatus << " >>to>> "
+                   << status << " , m_pvxPort from " << m_pvxPort << " >>to>> " << pvxPort
+                   << " , m_enSipFireWallType from " << m_enSipFireWallType << " >>to>> " << sipType
+                   << " , m_enMediaFireWallType from " << m_enMediaFireWallType << " >>to>> " << mediaType
+                   << " , m_enDataFireWallType from " << m_enDataFireWallType << " >>to>> " << dataType
+                   << " (0--mode line; 1--qel; 2--pvx)";
+    m_fireWallStatus = status;
+    m_enSipFireWallType = sipType;
+    m_enMediaFireWallType = mediaType;
+    m_enDataFireWallType = dataType;
+    m_pvxPort = pvxPort;
+  }
+  LoginManager::getInst().onFireWallStateChange();
+}
+
+void FireWallDetectManager::setFireWallStatusAndNotifyChange(int32_t status) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    LOGIC_LOG_INFO << "doRunStateMachine firewall detect status change from " << m_fireWallStatus << " >>to>> "
+                   << status;
+    m_fireWallStatus = status;
+  }
+  LoginManager::getInst().onFireWallStateChange();
 }
 
 void FireWallDetectManager::resetStatusAndTypes() {
+  setFireWallStatusAndTypeAndNotifyChange(FIREWALL_DETECT_STATUS_NONE, LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE,
+                                          LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE, LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE,
+                                          0);
+}
+
+bool FireWallDetectManager::storedInputUsesProxy() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  LOGIC_LOG_INFO << "doRunStateMachine firewall detect status change from " << m_fireWallStatus << " >>to>> 0"
-                 << " , m_pvxPort from " << m_pvxPort << " >>to>> 0";
-  m_fireWallStatus = FIREWALL_DETECT_STATUS_NONE;
-  m_enSipFireWallType = LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE;
-  m_enMediaFireWallType = LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE;
-  m_enDataFireWallType = LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE;
-  m_pvxPort = 0;
-  // Telling the login manager of the change belongs to its reactions, which are
-  // not built yet.
+  return usesProxy(m_detectInfo.m_proxyInfo);
 }
 
 int32_t FireWallDetectManager::getFireWallStatus() const {

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "logiclogic_middle_ground.h"
+#include "loginlogic_kro.h"
+#include "loginlogic_kro_telemetry.h"
 #include "loginlogic_log.h"
 #include "loginlogic_utils.h"
 #include "trelisc/securec.h"
@@ -25,6 +28,9 @@ constexpr uint32_t kNoMeasurementDelayMs = 5000;
 constexpr const char* kMiddleGroundIndex = "ut_event_index_login_middleground";
 // The failure code the middle-ground event reports once the ping completed it.
 constexpr const char* kMiddleGroundPingCode = "10003";
+constexpr const char* kGatewayIndex = "ut_event_index_login_kro";
+// The no-network failure code the gateway event reports once the ping completed it.
+constexpr const char* kGatewayPingCode = "3";
 
 }  // namespace
 
@@ -85,8 +91,14 @@ void PingResultCallBack::OnPingResult(uint32_t callId, const commonutil::tagZelP
   std::string lossPacketRate;
   measurementTexts(results[0], delayTime, lossPacketRate);
   if (callId == kCallIdGateway) {
-    // The gateway login's telemetry operation does not exist yet; nothing is sent.
-    LOGIC_LOG_WARN << "ping result of the gateway login: utFinishEventLoginKro not available yet";
+    const std::shared_ptr<LoginKroInfo> info = LoginKRO::getInst().getLoginKroInfo();
+    if (!info) {
+      LOGIC_LOG_ERR << "kroInfo is null!";
+      return;
+    }
+    LoginUtils::utFinishEventLoginKro(
+        kGatewayIndex, kGatewayPingCode, std::string(),
+        kroTelemetryValues(*info, nullptr, 0, delayTime, lossPacketRate, kKroTelemetryNotMeasured));
     return;
   }
   if (callId != kCallIdMiddleGround) {

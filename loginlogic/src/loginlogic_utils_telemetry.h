@@ -14,6 +14,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct FwDetectItem;
+struct tagBW_MULTI_SITE_DETECT_RESULT;
+struct tagOPT_MULTI_DETECT_INFO;
 
 namespace loginlogic {
 
@@ -28,6 +33,33 @@ struct UtLoginVantrelValues {
   int32_t isProxy = 0;
   std::string proxyAddress;  // filtered before it is written
   int32_t proxyPort = 0;
+};
+
+// Values of "ut_event_sdk_login_kro" and "ut_event_sdk_reconnect_kro". The app-id
+// part is written only for the auth type 3.
+struct UtLoginKroValues {
+  int32_t isSuccess = 0;
+  int32_t isThirdPartyAuth = 0;  // the request's auth type
+  int32_t isLargeTicket = 0;
+  std::string loginAddress;
+  std::string finalLoginAddress;
+  int32_t loginPort = 0;
+  std::string userAgent;
+  std::string softwareType;
+  int32_t isVerify = 0;
+  int32_t isProxy = 0;
+  std::string proxyAddress;  // filtered before it is written
+  int32_t proxyPort = 0;
+  std::string delayTime;
+  std::string lossPacketRate;
+  std::string confMode;
+  bool isCanCreateWebinar = false;
+  std::string appId;
+  std::string corpId;
+  int32_t clientType = 0;
+  std::string userId;    // filtered before it is written
+  std::string userName;  // filtered before it is written
+  std::string serverRequestId;
 };
 
 // Values of "ut_event_sdk_login_middleground".
@@ -113,6 +145,13 @@ class LoginUtilsTelemetry {
                                    const std::string& proxyAddress, int32_t proxyPort);
   static int utFinishEventLoginVantrel(const std::string& indexName, const std::string& code,
                                        const std::string& detail, const UtLoginVantrelValues& values);
+  // "ut_event_sdk_reconnect_kro" under "ut_event_index_reconnect_kro", else
+  // "ut_event_sdk_login_kro".
+  static int utFinishEventLoginKro(const std::string& indexName, const std::string& code, const std::string& detail,
+                                   const UtLoginKroValues& values);
+  // One site's measurement; `selectedIndex` is the selected site's index as text.
+  static int utFinishEventSiteDetect(const std::string& indexName, const std::string& selectedIndex,
+                                     const tagBW_MULTI_SITE_DETECT_RESULT& result, int32_t errorCode);
   static int utFinishEventLoginMiddleGround(const std::string& indexName, const std::string& code,
                                             const std::string& detail, const UtLoginMiddleGroundValues& values);
   static int utFinishEventAnonymousRegister(const std::string& indexName, const std::string& code,
@@ -168,8 +207,15 @@ class LoginUtilsTelemetry {
   static int utAddEventAuditTask(int32_t code, const std::string& step, int32_t result, const std::string& fileId,
                                  const std::string& taskId, int32_t operation);
   static int utAddEventCommonFeedback(const UtFeedbackValues& values);
+  // One measured access node of an optimal-access detection.
+  static int utAddEventSiteOptDetect(const std::string& code, const std::string& detectTime,
+                                     const tagOPT_MULTI_DETECT_INFO& result, const std::string& httpProxyUri);
   // Firewall types set without a probe: code from the caller, detail "0".
   static int utAddEventDetectFirewall(const std::string& code, const UtDetectFirewallValues& values);
+  // The network diagnosis' completion callback (qor_fw_detect_start's
+  // QorFwDetectCallback), on the network tools' thread: "ut_event_sdk_fw_detect"
+  // from exactly seven filled probes; the three numbers are not read.
+  static void utAddUserFWDetect(uint32_t id, uint32_t value1, uint32_t value2, std::vector<FwDetectItem>& probes);
 
   // --- Values kept for later events (any thread) -----------------------------------------
   static void setRequestPairType(int32_t type);

@@ -230,7 +230,7 @@ TEST(FireWallDetectInfoTest, SiteListsDifferOnlyInTheirGatewayAndMediaAddresses)
   EXPECT_TRUE(FireWallDetectManager::siteInfoIsChanged(moved, base));
 }
 
-TEST_F(ComponentsTest, FirewallKeepsItsInputAndReportsNoDetectionItDidNotMake) {
+TEST_F(ComponentsTest, FirewallKeepsItsInputAndAsksTheEngineOnce) {
   FireWallDetectManager& firewall = FireWallDetectManager::getInst();
   FireWallDetectInfo input;
   input.m_loginFlag = 1;
@@ -245,15 +245,16 @@ TEST_F(ComponentsTest, FirewallKeepsItsInputAndReportsNoDetectionItDidNotMake) {
   ASSERT_EQ(1u, stored.m_sites.size());
   EXPECT_EQ("ms.example.test", stored.m_sites[0].mediaAccessNodes[0].msUri);
 
+  // Detecting now: the same input again is no reason to ask again.
   log_.clear();
   firewall.doDetectFireWall(input);
-  EXPECT_TRUE(log_.contains("firewall is not detected, start ReDetect!"));
+  EXPECT_TRUE(log_.contains("needReDetect is false!"));
 
-  EXPECT_EQ(FIREWALL_DETECT_STATUS_NONE, firewall.getFireWallStatus());
+  EXPECT_EQ(FIREWALL_DETECT_STATUS_DETECTING, firewall.getFireWallStatus());
   EXPECT_EQ(LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE, firewall.getSipFireWallType());
   EXPECT_EQ(LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE, firewall.getMediaFireWallType());
   EXPECT_EQ(0, firewall.getPvxPort());
-  EXPECT_EQ(0u, qor_login_testing::CallCount("qor_login_firewall_detect_any_port"));
+  EXPECT_EQ(1u, qor_login_testing::CallCount("qor_login_firewall_detect_any_port"));
 }
 
 // --- Presence client -----------------------------------------------------------------------
@@ -412,8 +413,8 @@ TEST_F(ComponentsTest, ConfigKeepsItsTriggerAndLogsWhatIsDue) {
     const char* account;
     const char* expected;
   };
-  // Nothing is ever downloaded, so a held result never exists: a second
-  // login of the same user asks again.
+  // Nothing answers the download request, so a held result never exists: a
+  // second login of the same user asks again.
   const Step steps[] = {{false, "user-1", "new info not support get"},
                         {true, "", "new info not support get"},
                         {true, "user-1", "need get cfg"},

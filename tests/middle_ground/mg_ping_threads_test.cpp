@@ -143,16 +143,24 @@ TEST_F(MiddleGroundPingTest, RequestHoldsTheFirstThreeAddressesInKeyOrder) {
   EXPECT_TRUE(log.contains("security func error "));
 }
 
-// Only the middle-ground call id finishes an event; an empty measurement or
-// the gateway's call id (whose event is not built) sends nothing.
+// Only the two login call ids finish an event, each its own login's; an empty
+// measurement or another call id sends nothing.
 TEST_F(MiddleGroundPingTest, OtherCallIdsAndEmptyResultsFinishNothing) {
+  {
+    qor_track::testing::ClearJournal();
+    ut::SetPingScript(ut::PingScript());
+    pingFailedLogin(1);
+    const auto events = finishedEvents();
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ("ut_event_index_login_kro", events[0].args["indexName"].asString()) << "the gateway's call id";
+  }
   struct Case {
     uint32_t callId;
     bool noRecords;
     const char* logged;
   };
   const std::vector<Case> cases = {
-      {1, false, "not available yet"},
+      {1, true, "ping result error."},
       {7, false, "OnPingResult callId = 7"},
       {0, true, "ping result error."},
   };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "qor_commonlib/log_stream.h"
+#include "qor_track/detect_nodes.h"
 #include "qor_os_adapter/mirt.h"
 #include "trelisc/securec.h"
 
@@ -201,6 +202,7 @@ void ClearJournal() { TrackSink::Instance().ClearJournal(); }
 void Reset() {
   TrackSink::Instance().Reset();
   ResetMsgDotCount();
+  ResetDetectNodes();
 }
 
 void ForceResult(const std::string& function, int code) { TrackSink::Instance().ForceResult(function, code); }
