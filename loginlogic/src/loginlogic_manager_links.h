@@ -28,9 +28,6 @@ int getConfServerType();    // -1: not known
 std::string getAnonymousConfId();  // empty: no join waits
 void enterAnonymousConf();
 
-// Pairing with a meeting-room display.
-void stopPairTimer();
-
 // Utility module.
 void deleteOldLogsAsync(int businessType);
 

@@ -1,5 +1,6 @@
 #include "loginlogic_manager_links.h"
 
+#include "loginlogic_callconf.h"
 #include "loginlogic_log.h"
 
 namespace loginlogic {
@@ -9,7 +10,7 @@ namespace {
 void notAvailable(const char* operation) { LOGIC_LOG_WARN << operation << " not available yet"; }
 }  // namespace
 
-void cleanConfLoginResult() { notAvailable("CallConfManager::cleanLoginResult"); }
+void cleanConfLoginResult() { CallConfManager::getInst().cleanLoginResult(); }
 void notifyNonceLoginFailed(int code) {
   LOGIC_LOG_WARN << "CallConfManager::notifyNonceLoginFailed not available yet, code " << code;
 }
@@ -36,8 +37,6 @@ std::string getAnonymousConfId() {
   return std::string();
 }
 void enterAnonymousConf() { notAvailable("AnonymousJoinConf::enterAnonymousConf"); }
-
-void stopPairTimer() { notAvailable("MaxhubPair::stopTimer"); }
 
 void deleteOldLogsAsync(int businessType) {
   LOGIC_LOG_WARN << "LogBusiness::DoAsyncDelete not available yet, business type " << businessType;

@@ -10,6 +10,7 @@
 #include "loginlogic_logout_wait.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_manager_links.h"
+#include "loginlogic_maxhub_pair.h"
 #include "loginlogic_message.h"
 #include "qor_cfg/qor_cfg.h"
 #include "qor_login/qor_login.h"
@@ -72,7 +73,7 @@ int LoginManager::logoutProc(const LoginDataGroup& group) {
     qor_login_control_global_fault_check_timer(kStopGlobalFaultCheck);
   }
   doLogout(sn);
-  pending_links::stopPairTimer();
+  MaxhubPair::getInst().stopTimer();
   return 0;
 }
 

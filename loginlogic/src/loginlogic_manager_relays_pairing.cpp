@@ -7,22 +7,13 @@
 
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
+#include "loginlogic_maxhub_pair.h"
 #include "loginlogic_utils_telemetry.h"
 #include "qor_login/event_records_device.h"
 #include "trelisc/securec.h"
 #include "zel_utils/secure_string.h"
 
 namespace loginlogic {
-
-namespace {
-
-// The pair-code refresh timer belongs to the pairing service, not built yet:
-// a new validity does not move any timer.
-void restartPairCodeTimer(int32_t validTime) {
-  LOGIC_LOG_WARN << "MaxhubPair::restartTimer not available yet, validTime " << validTime;
-}
-
-}  // namespace
 
 void LoginManager::OnRequestPairResult(int32_t result, const std::string& description,
                                        const RequestOfflinePairRes& pair) {
@@ -51,7 +42,7 @@ void LoginManager::onRequestPairCodeNotify(int32_t result, const PairCodeResult&
   m_callbackManager.onRequestPairCodeNotify(static_cast<uint32_t>(result), pairCode);
   // A failed answer may still say how long codes stay valid.
   if (pairCode.validTime != 0) {
-    restartPairCodeTimer(pairCode.validTime);
+    MaxhubPair::getInst().restartTimer(static_cast<uint32_t>(pairCode.validTime));
   }
 }
 

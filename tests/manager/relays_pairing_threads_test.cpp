@@ -30,7 +30,9 @@ using manager_testing::HostJournal;
 using manager_testing::RecordingHost;
 using Entries = std::vector<std::string>;
 
-constexpr char kRestartPending[] = "MaxhubPair::restartTimer not available yet";
+// No refresh runs here: a validity is reported as not applied rather than
+// restarting a timer nobody asked for.
+constexpr char kRestartPending[] = "pair code refresh closed";
 
 class RelaysPairingTest : public manager_testing::ManagerFixture {
  protected:
