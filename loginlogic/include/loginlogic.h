@@ -14,6 +14,7 @@
 #include "loginlogic_callbacks.h"
 #include "loginlogic_config_records.h"
 #include "loginlogic_device_records.h"
+#include "loginlogic_change_pwd_record.h"
 #include "loginlogic_export.h"
 #include "loginlogic_login_records.h"
 #include "loginlogic_notice_records.h"
@@ -21,6 +22,7 @@
 #include "loginlogic_query_records.h"
 #include "loginlogic_sdk_callbacks.h"
 #include "loginlogic_types.h"
+#include "loginlogic_upload_info_param.h"
 
 // Records of the platform that some operations take as they are.
 struct tagZelSupportCapability;
@@ -91,6 +93,9 @@ class LOGINLOGIC_API LoginLogic {
   void SetOriginServerInfo(const std::string& serverInfo);
   void SetSinkServerInfo(const std::string& serverInfo);
   int32_t SetServerDomainStrategyMode(int32_t mode);
+  // Takes over the mode the host set at the network service, without telling
+  // the host of it again. 0.
+  int32_t SyncServerDomainStrategyMode(tagServerDomainStrategyMode mode);
   int32_t setDomainIpPair(LoginDomainIpPair& pair);
 
   // --- Client settings ----------------------------------------------------------------
@@ -139,6 +144,24 @@ class LOGINLOGIC_API LoginLogic {
   int32_t getDeviceInfo();
   int32_t RequestMediaSeparateLog();
   int32_t firewallDetect(uint32_t detectType, LoginDetectServerParam& param);
+
+  // --- Pairing with a meeting-room display ------------------------------------------------
+  // Shows a refreshed projection code: the first request's code; later requests
+  // follow on the main worker until closePair or a logout.
+  int32_t requestPairCode(uint32_t mode);
+  void closePair();
+  // RequestPair and UnbindPairLink refuse a null record with 1 and send nothing.
+  int32_t RequestPair(const RequestPairParam* param);
+  int32_t ScanPairCodeForJoin(const ScanJoinInfoParam* param);
+  int32_t ReportPairLink(const ReportPairLinkParam* param);
+  int32_t UnbindPairLink(const UnbindPairLinkParam* param);
+
+  // --- Upgrade and upload information --------------------------------------------------------
+  // Each posts its engine request to the main worker and returns 0.
+  int32_t downloadUpgradeFile(const DownloadUpgradeInfoParam& param);
+  int32_t cancelDownloadUpgrade();
+  int32_t queryVersionInfo(const QueryVersionInfoParam& param);
+  int32_t requestUploadInfo(const RequestUploadInfoParam& param);
 
   // --- Account services ----------------------------------------------------------------------
   int32_t activeByCode(DeviceInfoForActive& info);
@@ -193,6 +216,9 @@ class LOGINLOGIC_API LoginLogicPrivate : public LoginLogic {
   int32_t nuvletMobileVantrelStatusChange(LOGINLOGIC_E_IM_STATUS status, int32_t isPCOnline, int32_t isPhoneOnline,
                                           int32_t isPadOnline);
   void changeRegisterPwd(const tagLoginChangePwdParam* param);
+  // Asks for upload information on the calling thread; null does nothing. The
+  // answer, or a refusal, reaches the result interface's OnRequestUploadInfoResult.
+  void getUploadInfo(const tagLoginGetUploadInfoParam* param);
 
   // --- HTTP over the address-resolution service -------------------------------------------
   // These run on the caller's thread and touch none of the login's state.

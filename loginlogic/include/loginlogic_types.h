@@ -55,6 +55,12 @@ enum LOGINLOGIC_E_HAS_IM : int32_t {
   LOGINLOGIC_E_HAS_IM_BUTT
 };
 
+// Domain suffix of the servers: 1 selects "cn", every other value "com".
+enum tagServerDomainStrategyMode : int32_t {
+  SERVER_DOMAIN_STRATEGY_MODE_COM = 0,
+  SERVER_DOMAIN_STRATEGY_MODE_CN = 1,
+};
+
 // Which signal-proxy address of the stored login result an address query asks for.
 enum LOGINLOGIC_E_NETWORK_ACCESS_ADDR_TYPE : int32_t {
   LOGINLOGIC_E_NETWORK_ACCESS_ADDR_TYPE_GLOBAL = 0,

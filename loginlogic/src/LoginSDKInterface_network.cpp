@@ -9,6 +9,7 @@
 #include "LoginSDKInterface_network_settings.h"
 #include "loginlogic.h"
 #include "loginlogic_log.h"
+#include "loginlogic_site_fragment.h"
 #include "qor_cfg/qor_cfg.h"
 #include "qor_commonlib/log_stream.h"
 #include "qor_login/qor_login.h"
@@ -26,10 +27,6 @@ using network_settings::Server;
 constexpr int32_t kBadParameter = 412200002;
 constexpr uint32_t kMaxDomainMode = 1;
 constexpr int kLastAccessAddrType = 4;
-// Host names of the international site carry this fragment; they take the
-// international DNS backup addresses.
-constexpr const char* kIntlSiteFragment = "intl";
-
 std::string textOf(const char* field, std::size_t capacity) {
   return std::string(field, strnlen(field, capacity));
 }
@@ -165,7 +162,9 @@ int32_t ILoginNetworkServiceImpl::SetServerDomainStrategy(const ZELSDK::tagServe
   const bool modeNonZero = stored->mode != 0;
   // The suffix is one of two public constants ("com", "cn"), no secret: as a
   // sensitive word it would mask every "com" and "cn" of every later line.
-  (void)LoginLogic::getInst().SetServerDomainStrategyMode(static_cast<int32_t>(stored->mode));
+  // The host set the strategy itself: the gateway's store takes it over without
+  // the host being told of its own setting.
+  (void)LoginLogic::getInst().SyncServerDomainStrategyMode(static_cast<tagServerDomainStrategyMode>(stored->mode));
   commonutil::ServerDomain::SetServerDomainStrategy(suffix, modeNonZero);
   (void)Qor_SetServerDomainStrategy(suffix.c_str(), modeNonZero);
   UpdateLocalServerAddress();

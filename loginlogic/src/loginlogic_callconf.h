@@ -4,9 +4,10 @@
 // settings and the firewall types), numbers each hand-over and logs it with its
 // secrets left out.
 //
-// Built so far: what the SIP hand-over of the login manager needs. The event
-// table behind the callback and the settings forwarded to the conference module
-// come with the conference links: until then every event is logged and dropped.
+// Built so far: what the SIP hand-over of the login manager needs, the
+// forwarders of the renewals and the gateway login's result, and the
+// configuration setters. The event table behind the callback comes with the
+// conference links: until then every event is logged and dropped.
 #pragma once
 
 #include <atomic>
@@ -17,8 +18,15 @@
 
 #include "trelisc/securec.h"
 #include "zel_conf/records.h"
+#include "zel_conf/records_settings.h"
+#include "zel_conf/records_vek_config.h"
 
 namespace loginlogic {
+
+class LoginCorpConfig;
+class QueryRegionControlParam;
+class QueryRegionControlParamEx;
+class LoginUserConfig;
 
 // Owner of a large block of the login parameters: zeroes it before the memory
 // goes back, since the blocks carry the SIP password.
@@ -74,8 +82,86 @@ class CallConfManager {
   // when the login parameters ask it not to register. 0.
   int sipDeregister() { return 0; }
   bool isInConf();
+  // True while the conference-management link is usable (any non-zero answer).
+  bool getConfMngIsOk();
+  // The region-control queries asked of the conference module when the
+  // management link is not usable; the module's result (loginlogic_callconf_region.cpp).
+  int queryRegionControlInfo(const QueryRegionControlParam& param);
+  int queryRegionControlInfoEx(const QueryRegionControlParamEx& param);
+  int requestMediaSeparateLog();
   // The gateway result's SIP account; empty without a result.
   std::string getSipAccount();
+
+  // ---- forwarders: each hands its arguments unchanged to the conference
+  // module's operation of the same role (loginlogic_callconf_forwarders.cpp) ----
+  void cleanLoginResult();
+  void notifyConfSdkIpChanged();
+  void setNetworkMode(int accessType, int netConnectType);
+  void setKroServerAddr(const std::string& serverAddr);
+  void SetGuaranteedIpAddresses(const std::string& addresses);
+  void setLoginResult(int code);
+  // Asks for the conference-management probe of gateway attempt `gatewaySno`;
+  // the answer is conference event 39.
+  void startConfMngDetect(uint32_t gatewaySno);
+  // 0 off, 1 after a login at a local management server, 2 after a login in fault mode 2.
+  void SetLocalTakeoverModeChange(uint32_t mode);
+
+  // ---- configuration setters (loginlogic_callconf_config.cpp): each logs its
+  // input where the conference side wants a trace and forwards it unchanged ----
+  // The flattened configuration; the conference module's result.
+  int distributeConfigures(tagCK_CONF_S_VEK_CONFIG_RESULT& configures);
+  // Builds the 676-byte resource record from the configuration; the result.
+  int distributeCorpResource(const LoginCorpConfig& config);
+  // The basic-call ability as the one member of the user-resource record. 0.
+  int distributeUserResource(const LoginUserConfig& config);
+  void OnConfigChanged();
+  void setDefaultLumvestVideoConfig();
+  void setEnableWin7FfmpegH264(uint32_t enable);
+  void setDisableVrbk(uint32_t disableQpaVrbk, uint32_t disable360Vrbk);
+  void setVqaMode(uint32_t mode);
+  void setEchoDetectConfig(uint32_t enable, uint32_t timeInterval);
+  void setAnomalySoundDetectConfig(uint32_t enable, uint32_t timeInterval);
+  void setDisableAudioForceForwording(uint32_t disable);
+  void enableLumvestQpaAdvancedAbility(uint32_t enable);
+  void setDisableReconnectWhenParsePacketError(uint32_t disable);
+  void setDisablePortAttackDefense(uint32_t disable);
+  void setEchoAcceptabilityThreshold(float threshold);
+  void setEchoDetectionNotifyInterval(int interval);
+  void setMediaWatchMinBandWidth(int minBandWidth720p, int minBandWidth1080p);
+  void setRecordQualityParam(const tagZelRecordQualityParam& quality);
+  void setMidGatewayPath(const std::string& path);
+  void setEnableVote(bool enable);
+  void setEnableH264Hardware(uint32_t enable);
+  void setEnableMagCapture(uint32_t enable);
+  void setEnableBGMCaptureExcludeApp(uint32_t enable);
+  void setRejoinAbnormityLeavedConf(uint32_t enable);
+  void setSupportMusicDetectLevel(const std::string& level);
+  void setCapbilityJudgeConfig(const std::string& config);
+  void setMicEarphoneFilterList(const std::string& filterList);
+  void setMicBlueToothFilterList(const std::string& filterList);
+  void setMicExternalFilterList(const std::string& filterList);
+  void setSpeakerEarphoneFilterList(const std::string& filterList);
+  void setSpeakerBlueToothFilterList(const std::string& filterList);
+  void setSpeakerExternalFilterList(const std::string& filterList);
+  void setAudioDeviceFilterList(const std::string& filterList);
+  void enableH264Hard(uint32_t enable);
+  void enableCpuAutoControl(uint32_t enable);
+  void setSpecialCapbilityConfig(const std::string& config);
+  void setQpaMediaConfig(const std::string& config);
+  void setQpaPNRDetectICosSim(int similarity);
+  void setQpaPNRDetectEnable(int enable);
+  void SetEnableNoMark(uint32_t enable);
+  void SetBasicNetwork(std::string basicNetwork);
+  void setLumvestConfig(const std::string& config);
+  // `model` is one of "aires", "mos", "down_anr", "down_agc", "rawplay"; type
+  // 0 or 1, or 2 when the configuration does not set it.
+  void enableAudioModel(const std::string& model, int type);
+  void setUploadKeyLogSwitch(int isUpload);
+  void setUploadAudioFrequencyParam(uint32_t isUpload, uint32_t period);
+  void setEnableCHRParam(uint32_t enable);
+  void setShiMoHost(const std::string& host);
+  void setAudioQualityThreshold(const std::string& key, uint32_t value);
+  void setPoorNetworkQualityThreshold(const std::string& key, uint32_t value);
 
   // ---- blocks of the login parameters, each built on a fresh zeroed block ----
   // The first three return the summed codes of their bounded copies (0: all fit).

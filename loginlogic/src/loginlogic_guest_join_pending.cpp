@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "loginlogic_kro.h"
 #include "loginlogic_log.h"
 
 namespace loginlogic {
@@ -67,7 +68,7 @@ void joinConfActionNotify(const std::string& text) {
 }
 
 void saveMrcTimeoutSecs() {
-  LOGIC_LOG_WARN << "SaveMrcTimeoutSecs not available yet";
+  LoginKRO::SaveMrcTimeoutSecs();
   HandedOver handed;
   handed.operation = "LoginKRO::SaveMrcTimeoutSecs";
   tell(std::move(handed));

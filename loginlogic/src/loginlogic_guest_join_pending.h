@@ -29,7 +29,7 @@ void doQuickAnonymousJoinConf(const TempAccountInfo& account, const LoginResultI
 void conferenceResult(const char* operation, uint32_t code, const void* record);
 void joinConfActionNotify(const std::string& text);
 
-// LoginKRO::SaveMrcTimeoutSecs.
+// LoginKRO::SaveMrcTimeoutSecs, done here and told to the observer.
 void saveMrcTimeoutSecs();
 
 // What one pending operation was handed, copied.

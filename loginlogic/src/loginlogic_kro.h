@@ -6,14 +6,21 @@
 // the posted engine results and the posted timer tasks all arrive there.
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
+#include "loginlogic_detect_firewall.h"
 #include "loginlogic_kro_data.h"
 #include "loginlogic_kro_info.h"
 #include "loginlogic_kro_result.h"
 #include "qor_login/events.h"
+#include "qor_login/records.h"
 
 namespace loginlogic {
 
@@ -46,6 +53,10 @@ class LoginKRO : public LoginKroData {
   // Initialises the login engine with `engineInitText`, registers the event
   // router and creates the token, user-data and site-detect timers. 0, or 1
   // when a timer cannot be created (the ones after it are not created).
+  // Both start-up fronts call it: the engine is initialised by the first call
+  // only (a later call's text is logged as not applied), and a later call
+  // creates only the timers still missing, so no handle is replaced while it
+  // may be armed.
   int init(const std::string& engineInitText);
 
   // Stores the request the login manager built and decides, against the one it
@@ -67,6 +78,8 @@ class LoginKRO : public LoginKroData {
   int startLogin(const LoginKroInfo& info);
   int startReLogin(const LoginKroInfo& info);
   int setChannelPartner(const std::string& partner);
+  // Hands the gateway HTTP header block to the engine; the engine's code.
+  int setKroHttpHeader(const tagLOGIN_S_KRO_HTTP_HEADER& header);
   std::string getChannelPartner() const { return channelPartner_; }
 
   // ---- results and refresh ----
@@ -79,11 +92,41 @@ class LoginKRO : public LoginKroData {
   uint32_t getRetryIntervalMs(const LoginResultInfo* result);
   int retryTimerProc(bool reconnect);
   bool isRetryPending() const { return retryPending_; }
+  // Back in the foreground: a retry waiting beyond the first two back-off
+  // steps is cut short (index 0, timer stopped) and true returned, so that the
+  // caller logs in at once; otherwise false ("kro islogining"). Main worker.
+  bool CheckTimerLogin();
+
+  // ---- global faults of the service (loginlogic_kro_global_fault.cpp) ----
+  // True for exactly the result codes that may come from a global fault.
+  static bool isGlobalFaultCode(int32_t code);
+  // The failure branch of loginResultProc: true when the failure waits for a
+  // management probe (stored and probing, or held for the engine's own probe)
+  // instead of running an event now. Mobile logins never wait.
+  bool waitForGlobalFaultProbe(const LoginResultInfo& result, const LoginKroInfo* info);
+  // The engine reports the global service back: switch back to the global login.
+  void ProcessGlobalRecover();
+  // The engine's probe of a local management server, good (its address) or failed.
+  void ProcessMcsDetectResult(const std::string& address);
+  void ProcessMcsDetectResultFailed();
+  // The conference module's management probe for attempt `sno`.
+  void runStateMachineAfterMngDetect(bool probeOk, int sno);
+  // Keeps the MRC connect time-out (item 133) in the configuration database.
+  static void SaveMrcTimeoutSecs();
+  static void qorLoginGlobalRecoverNotify(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginMcsProbeResultNotify(unsigned int param1, unsigned int param2, const void* data);
+  // True on a thread while it runs the engine's callback (qorLoginCallBack).
+  static bool inEngineCallback();
 
   // Stops every timer of the gateway login and unregisters from the engine;
-  // also run by the destructor, so exit never sees a timer fire into a dying
-  // object. Idempotent.
+  // also run by the exit wipe, so no timer or engine event enters the module
+  // once its records are wiped. Idempotent.
   void shutdown();
+
+  // Run once at exit by this file's static wiper (loginlogic_exit_wiper.h):
+  // shuts down, then puts the stored request and result back to their
+  // defaults, secrets wiped, each under its own lock. The object stays usable.
+  void wipeSecretsAtExit() noexcept;
 
   uint32_t getRetryTimer() const { return retryTimer_; }
   uint32_t getTokenTimer() const { return tokenTimer_; }
@@ -139,12 +182,20 @@ class LoginKRO : public LoginKroData {
   static void onUserDataRefreshTimer(uint32_t param);
   static void onSiteDetectTimer(uint32_t param);
 
-  // Handles are written once, by the constructor and by init on the caller's
-  // thread during start-up, before any login.
-  uint32_t retryTimer_ = 0;
-  uint32_t tokenTimer_ = 0;
-  uint32_t userDataTimer_ = 0;
-  uint32_t siteDetectTimer_ = 0;
+  // Handles are set by the constructor and by init (a missing one only), read
+  // on the main worker and cleared by shutdown, which may run at exit on
+  // another thread: hence atomic.
+  std::atomic<uint32_t> retryTimer_{0};
+  std::atomic<uint32_t> tokenTimer_{0};
+  std::atomic<uint32_t> userDataTimer_{0};
+  std::atomic<uint32_t> siteDetectTimer_{0};
+  // Serialises init; engineStarted_ is set by the first init.
+  std::mutex initMutex_;
+  bool engineStarted_ = false;
+
+  // The held failure when it belongs to the current attempt: moved to `held`
+  // and reset; otherwise the warning and false. Main worker.
+  bool takeHeldFaultResult(LoginResultInfo& held);
 
   // Main worker only.
   std::string channelPartner_;
@@ -154,7 +205,7 @@ class LoginKRO : public LoginKroData {
   LoginResultInfo heldFaultResult_;
   std::map<std::string, uint64_t> deprecatedCheckTimes_;
   std::string lastDeprecatedCheckCorpId_;
-  bool shutDown_ = false;
+  std::atomic<bool> shutDown_{false};
 
  public:
   // ---- requests, checks and engine events ----
@@ -187,13 +238,8 @@ class LoginKRO : public LoginKroData {
   int32_t getVmrPkgCount() const { return vmrPkgCount_; }
   int32_t getVmrPkgUsedCount() const { return vmrPkgUsedCount_; }
 
-  // What the firewall probe after the first successful login needs.
-  struct FwDetectInput {
-    std::string address1;
-    std::string address2;
-    std::string address3;
-    uint16_t specialPort = 0;
-  };
+  // What the network diagnosis after the first successful login needs.
+  using FwDetectInput = FwDetectAddrInfo;
   void getFwDetectInfo(const LoginResultInfo& result, FwDetectInput& input);
 
   // A result from the engine's user data, its two clear secrets replaced by their
@@ -209,6 +255,131 @@ class LoginKRO : public LoginKroData {
   static void qorLoginCBRefreshDetectTokenResult(unsigned int param1, unsigned int param2, const void* data);
   static void qorLoginCBFirewallDetectAnyPortResult(unsigned int param1, unsigned int param2, const void* data);
   static void qorLoginCBFirewallDetectResult(unsigned int param1, unsigned int param2, const void* data);
+
+  // Upgrade, upload-address and image-audit results; all on the engine's thread.
+  static void qorLoginCBQueryVersionInfoResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBDownloadUpgradeFileProgressNotify(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBDownloadUpgradeFileResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBRequestUploadInfoResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBRequestUploadKeyLogUrlResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBReqeustUploadVekUrlResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBGenerateImageAuditFileResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBStartImageAuditJobResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBListImageAuditStatusResult(unsigned int param1, unsigned int param2, const void* data);
+
+  // Account and enterprise query results; only the user information is posted.
+  static void qorLoginCBQueryUserInfoResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBQueryRegionInfoResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBQueryRegionControlResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBQueryRegionControlExResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBGetNonceResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBGetNonceInfoByTypeResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBKroGetSSOAuthorizeUrlResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginQuerySSOSchemaConfigResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBKroQueryCorpApplicantListResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBKroDealCorpApplicantResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBKroDealCorpApplicantAllResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBKroQueryInvitationCodeResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginSubmitNssSurveyResult(unsigned int param1, unsigned int param2, const void* data);
+
+  // Guest joins and conference links: the two temporary accounts are posted, the
+  // rest reaches the conference bridge on the engine's thread.
+  static void qorLoginCBGetTempUserResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBQuickAnonymousJoinConfResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginAnonymousAuthConfResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginAnonymousSendSmsResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginAnonymousCheckSliderResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginAnonymousGetSliderResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginAnonymousGetConfInfoResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginJoinCascadingConfResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginJoinConfActionNotify(unsigned int param1, unsigned int param2, const void* data);
+
+  // ---- the upload-information answer ----
+  // The engine answers qor_login_get_upload_info with an event; the synchronous
+  // request waits here for it. Texts in the order upload URL, content type, method.
+  using UploadInfoTexts = std::array<std::string, 3>;
+  // Forgets the last answer; the request calls it before asking the engine.
+  void resetUploadInfo();
+  // Waits until an answer has arrived or `timeout` has passed: true with the
+  // answer's texts in `out`, false (and `out` untouched) without an answer.
+  // Never to be called on the engine's thread, which brings the answer.
+  bool waitUploadInfo(std::chrono::milliseconds timeout, UploadInfoTexts& out);
+
+  // The feedback upload's question where to upload (loginlogic_kro_upload_info.cpp).
+  struct UploadFileRequest {
+    std::string fileName;
+    int32_t firstValue = 0;  // the engine's record has no field for it
+    int32_t value1 = 0;
+    std::string text1;
+    int32_t value2 = 0;
+    std::string text2;
+  };
+  // How long the question waits for its answer, in ms of the platform clock.
+  static constexpr uint64_t kUploadInfoWaitMs = 30000;
+  // Asks the engine and waits for its answer: 0 with the three texts; the
+  // engine's code when it refuses the request, 1 when no answer comes in time
+  // or when called on the main worker or the engine's thread (which bring the
+  // answer): `out` then holds three empty texts. Callers wait one at a time.
+  int KroGetUploadFileInfo(const UploadFileRequest& request, UploadInfoTexts& out);
+
+ private:
+  // Stores an answer and wakes every waiter, all under uploadInfoMutex.
+  void storeUploadInfo(const UploadInfoTexts& texts);
+
+  std::mutex uploadInfoMutex;
+  std::condition_variable uploadInfoReady;
+  UploadInfoTexts uploadInfo;  // guarded by uploadInfoMutex
+  bool uploadInfoDone = false;  // guarded by uploadInfoMutex
+
+ public:
+
+  // Configuration and certificate notices (loginlogic_kro_events_config.cpp).
+  static void qorLoginCBDownloadVekConfigResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBServerDataJsonNotify(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginTemplateAddrNotify(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginDeprecatedSDKCheckResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginQueryCaCertVersionResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginHandleCaVerifyExpired(unsigned int param1, unsigned int param2, const void* data);
+  // Registration, password, verification-code and slider results
+  // (loginlogic_kro_events_account.cpp).
+  static void qorLoginCBRequestVerifyCodeResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBRegRequestSliderResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBRegCheckSliderResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBMemberPreVerifyResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBUserRegisterResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBKroResetPassWordResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBPwdSendVerifyCodeResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBPwdCheckVerifyCodeResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBKroRegisterCorpResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBKroCancleCorpResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBKroChangeUserInfoResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginBindAccountByWeChatResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBPasswordChangedResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginRequestControllerSliderResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCheckControllerSliderResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginUnbindThirdAppResult(unsigned int param1, unsigned int param2, const void* data);
+  // Device activation, QR-code and pairing results (loginlogic_kro_events_device.cpp).
+  static void qorLoginCBActiveByCodeResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBQueryQrCodeResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBQueryQrCodeDetailResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginReportSipRegisterStatusResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBGetProjectionCodeResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBGetDeviceInfoResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBQueryDeviceResourceResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginRequestOfflinePairResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginRequestCredentialResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginQueryNonceTicketResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLogiScanForJoinResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginReportPairLinkInfoResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginUnbindPairLinkResult(unsigned int param1, unsigned int param2, const void* data);
+  static void qorLoginCBRemoveDeviceBindingResult(unsigned int param1, unsigned int param2, const void* data);
+  // The pairing credential of the latest successful credential answer, in its
+  // protected form ("" until one arrived). Written on the engine's thread, read
+  // by the pairing request on the main worker: kept under its own lock.
+  static SecureString getPairCredential();
+  // Key of the cached pairing token in the configuration database: the origin
+  // server text followed by "offlinePair". The value is stored sealed.
+  static std::string offlinePairKey();
 };
 
 }  // namespace loginlogic

@@ -7,6 +7,7 @@
 
 #include "loginlogic_callconf.h"
 #include "loginlogic_kro.h"
+#include "loginlogic_kro_telemetry.h"
 #include "loginlogic_log.h"
 #include "loginlogic_logout_wait.h"
 #include "loginlogic_manager.h"
@@ -15,6 +16,7 @@
 #include "qor_confctrl/qor_confctrl.h"
 #include "qor_login/qor_login_kro.h"
 #include "qor_os_adapter/mirt.h"
+#include "zel_utils/public_util.h"
 
 namespace loginlogic {
 
@@ -49,11 +51,8 @@ void copyServerMode() {
                        QorGetGlobalInt32CfgWithDefVal(QOR_CFG_ITEM_CONFIGURED_SERVER_MODE, -1));
 }
 
-// The finishing telemetry of gateway logins is written by a later part of the
-// module; until then the outcome is only logged.
-void logLoginTelemetry(const char* index, const std::string& code, bool success) {
-  LOGIC_LOG_WARN << "login telemetry not available yet: " << index << ", success " << success << ", code " << code;
-}
+constexpr const char* kCloudDomainKey = "kdy_domain";
+constexpr uint32_t kPingCallIdGateway = 1;
 
 }  // namespace
 
@@ -108,7 +107,7 @@ int LoginKRO::loginSuccessAfterProc(void* param) { return successAfterProc(asRes
 int LoginKRO::reconnectSuccessAfterProc(void* param) { return successAfterProc(asResult(param), true); }
 
 int LoginKRO::successAfterProc(const LoginResultInfo* /*result*/, bool reconnect) {
-  LOGIC_LOG_WARN << "doDetectSBC not available yet, addresses " << getSipTlsUriList().size() << " bytes";
+  FireWallDetectManager::getInst().doDetectSBC(getSipTlsUriList());
   const std::shared_ptr<LoginResultInfo> stored = getLoginResultInfo();
   const std::shared_ptr<LoginKroInfo> info = getLoginKroInfo();
   if (!stored || !info) {
@@ -116,12 +115,15 @@ int LoginKRO::successAfterProc(const LoginResultInfo* /*result*/, bool reconnect
     return 0;
   }
   if (reconnect) {
-    logLoginTelemetry(kUtReconnectKro, "0", true);
+    finishKroLoginTelemetry(kUtReconnectKro, "0", *info, stored.get(), 1);
   } else {
-    logLoginTelemetry(info->loginKroAuthType == kAnonymousRegisterAuthType ? kUtAnonymousRegister : kUtLoginKro, "0",
-                      true);
+    if (info->loginKroAuthType == kAnonymousRegisterAuthType) {
+      finishKroAnonymousRegisterTelemetry("0", *info, stored.get(), 1);
+    } else {
+      finishKroLoginTelemetry(kUtLoginKro, "0", *info, stored.get(), 1);
+    }
     if (QorGetGlobalInt32CfgWithDefVal(QOR_CFG_ITEM_GLOBAL_FAULT_CHECK_MODE, 0) == kGlobalFaultTakeoverMode) {
-      LOGIC_LOG_WARN << "SetLocalTakeoverModeChange not available yet";
+      CallConfManager::getInst().SetLocalTakeoverModeChange(kGlobalFaultTakeoverMode);
     }
   }
   return 0;
@@ -177,7 +179,7 @@ int LoginKRO::loginFail(void* param) {
   copyServerMode();
   const int code = result->result;
   if (info->loginKroAuthType == kAnonymousRegisterAuthType) {
-    logLoginTelemetry(kUtAnonymousRegister, std::to_string(code), false);
+    finishKroAnonymousRegisterTelemetry(std::to_string(code), *info, result, 0);
   }
   LoginManager& manager = LoginManager::getInst();
   if (code == 0) {
@@ -187,7 +189,9 @@ int LoginKRO::loginFail(void* param) {
       manager.onAccessLoginFailureWithMessage(result->isBindPhone == 0 ? kBindFirst : kBindFirstBound,
                                               result->bindToken);
     }
-    logLoginTelemetry(kUtLoginKro, "0", false);
+    const UtLoginKroValues values = kroTelemetryValues(*info, result, 0, kKroTelemetryNotMeasured,
+                                                       kKroTelemetryNotMeasured, kKroTelemetryNotMeasured);
+    LoginUtils::utFinishEventLoginKro(kUtLoginKro, "0", std::string(), values);
     return 0;
   }
   if (code == kFailureWithServerMessage) {
@@ -197,12 +201,14 @@ int LoginKRO::loginFail(void* param) {
   }
   if (code == kRedirect &&
       QorGetGlobalInt32CfgWithDefVal(QOR_CFG_ITEM_GLOBAL_FAULT_CHECK_MODE, 0) != kGlobalFaultTakeoverMode) {
-    LOGIC_LOG_WARN << "OnSiteSwitchNotify not available yet";
+    manager.OnSiteSwitchNotify(result->redirectUrl);
   }
   if (code == kNoNetwork) {
-    LOGIC_LOG_WARN << "ping of the configured address not available yet";
+    // The ping's measurement completes the event (PingResultCallBack).
+    LoginUtils::StartPingAddr({{0, commonutil::PublicUtil::GetUrlFromCommonConfig(kCloudDomainKey)}},
+                              kPingCallIdGateway);
   } else {
-    logLoginTelemetry(kUtLoginKro, std::to_string(code), false);
+    finishKroLoginTelemetry(kUtLoginKro, std::to_string(code), *info, result, 0);
   }
   return 0;
 }
@@ -215,7 +221,9 @@ int LoginKRO::loginFailAfterProc(void* param) {
     return 0;
   }
   const bool passwordChange = result->result == 0 && info->loginKroAuthType == 0 && result->isFirstLogin != 0;
-  logLoginTelemetry(kUtLoginKro, passwordChange ? "0" : std::to_string(result->result), false);
+  // Finished once more after loginFail, the no-network case included, before
+  // the ping's own finish arrives.
+  finishKroLoginTelemetry(kUtLoginKro, passwordChange ? "0" : std::to_string(result->result), *info, result, 0);
   return 0;
 }
 
@@ -255,11 +263,12 @@ void LoginKRO::reconnectFailUtProc(const LoginResultInfo* result) {
   if (result == nullptr) {
     return;
   }
-  if (!getLoginKroInfo()) {
+  const std::shared_ptr<LoginKroInfo> info = getLoginKroInfo();
+  if (!info) {
     LOGIC_LOG_ERR << "kroInfo is null!";
     return;
   }
-  logLoginTelemetry(kUtReconnectKro, std::to_string(result->result), false);
+  finishKroLoginTelemetry(kUtReconnectKro, std::to_string(result->result), *info, result, 0);
 }
 
 int LoginKRO::qorReturnErrorProc(void* param) {

@@ -14,6 +14,7 @@
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_log.h"
+#include "loginlogic_manager.h"
 #include "loginlogic_types.h"
 #include "qor_cfg/qor_cfg.h"
 #include "qor_commonlib/log_stream.h"
@@ -160,11 +161,10 @@ int fillSkipNonce(const LoginKroInfo& info, AuthParam& p) {
   return copyText(p.skip_nonce, info.skipNonceInfo.m_skipNonce);
 }
 
-// The signal-proxy address kept in the configuration database belongs to the
-// network settings, which are not built yet: the field stays empty.
+// The signal-proxy address the host (or the last login result) stored in the
+// configuration database; the field stays empty when none is stored.
 void querySignalProxyFromDb(char* field, std::size_t size) {
-  (void)field;
-  LOGIC_LOG_WARN << "QuerySignalProxyFromDB not available yet, signal proxy left empty (" << size << ")";
+  LoginManager::getInst().QuerySignalProxyFromDB(field, size);
 }
 
 }  // namespace

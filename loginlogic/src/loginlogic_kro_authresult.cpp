@@ -8,11 +8,13 @@
 #include <string>
 
 #include "loginlogic.h"
+#include "loginlogic_callconf.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
+#include "loginlogic_site_fragment.h"
 #include "qor_cfg/qor_cfg.h"
 #include "qor_commonlib/log_stream.h"
 #include "qor_login/qor_login.h"
@@ -52,11 +54,24 @@ bool firstAuthResult = true;
 
 int32_t clampExpires(int32_t expires) { return std::clamp(expires, 0, kMaxExpiresSec); }
 
+// Once per process, after the first successful authorisation; not for logins to
+// the international site.
+void startFirstNetworkDiagnosis(const LoginResultInfo& result) {
+  LoginKRO& kro = LoginKRO::getInst();
+  LoginKRO::FwDetectInput input;
+  kro.getFwDetectInfo(result, input);
+  const std::shared_ptr<LoginKroInfo> info = kro.getLoginKroInfo();
+  if (info && info->loginAddress.find(kIntlSiteFragment) == std::string::npos) {
+    FireWallDetectManager::getInst().detectFwStart(input);
+  }
+}
+
 }  // namespace
 
 void LoginKRO::loginResultProc(const LoginResultInfo& resultIn) {
   LoginResultInfo result(resultIn);
   result.toInfoLog();
+  SaveMrcTimeoutSecs();
   int currentLoginSno = 0;
   int currentReconnectSno = 0;
   {
@@ -77,7 +92,7 @@ void LoginKRO::loginResultProc(const LoginResultInfo& resultIn) {
   }
 
   if (result.result == 0) {
-    LOGIC_LOG_WARN << "conference login result not available yet";
+    CallConfManager::getInst().setLoginResult(0);
     if (result.sno < 0) {
       runStateMachine(KRO_EVENT_RECONNECT_SUCCESS, &result);
     } else {
@@ -88,7 +103,7 @@ void LoginKRO::loginResultProc(const LoginResultInfo& resultIn) {
     }
     if (firstAuthResult) {
       firstAuthResult = false;
-      LOGIC_LOG_WARN << "first firewall detection not available yet";
+      startFirstNetworkDiagnosis(result);
     }
     return;
   }
@@ -105,11 +120,10 @@ void LoginKRO::loginResultProc(const LoginResultInfo& resultIn) {
   const std::shared_ptr<LoginKroInfo> info = getLoginKroInfo();
   LOGIC_LOG_INFO << "isMobileSLogin: " << (info ? info->isMobileSLogin : false) << " ,result: " << result.result
                  << ", sno:" << result.sno << " ,responseCode:" << result.responseCode;
-  // Recovery from global faults of the service is not built yet: such a failure
-  // is an ordinary one, reported now instead of waiting for a probe.
-  if (result.checkingGlobalFault) {
-    LOGIC_LOG_WARN << "global fault check not available yet, failure reported";
+  if (waitForGlobalFaultProbe(result, info.get())) {
+    return;
   }
+  CallConfManager::getInst().setLoginResult(result.result);
   runStateMachine(result.sno < 0 ? KRO_EVENT_RECONNECT_FAIL : KRO_EVENT_LOGIN_FAIL, &result);
 }
 
@@ -132,7 +146,7 @@ int LoginKRO::refreshAfterLoginOrReconnectSuccess(const LoginResultInfo* resultI
   setLoginResultInfo(&result);
   LOGIC_LOG_WARN << "conference account settings not available yet";
   SetSelfAccountInfo(&result);
-  LOGIC_LOG_WARN << "CheckSaveSignalProxyToDB not available yet";
+  LoginManager::getInst().CheckSaveSignalProxyToDB();
   setKroState(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED);
 
   if (result.corpConfigInfo.adminType == 0 || result.corpConfigInfo.adminType == 1) {
@@ -159,11 +173,15 @@ int LoginKRO::refreshAfterLoginOrReconnectSuccess(const LoginResultInfo* resultI
     }
   }
 
-  LoginManager::getInst().onAccessLoginSuccess();
-  LOGIC_LOG_WARN << "onVmrConfigChange not available yet, " << result.vmrCfgList.size() << " rooms";
+  LoginManager& manager = LoginManager::getInst();
+  manager.onAccessLoginSuccess();
+  manager.onVmrConfigChange(result.vmrCfgList);
   LOGIC_LOG_INFO << "vmrPkgCount = " << vmrPkgCount_ << "  ,vmrPkgUsedCount = " << vmrPkgUsedCount_;
-  LOGIC_LOG_WARN << "onCorpCfgChange, onUserCfgChange, onAppCfgChange, UpdateLocalIpAccessType, "
-                    "onServerDomainNameStrategyChange not available yet";
+  manager.onCorpCfgChange(result.corpConfigInfo);
+  manager.onUserCfgChange(result.userConfigInfo);
+  manager.onAppCfgChange(result.appConfig);
+  manager.UpdateLocalIpAccessType(result.localIp);
+  manager.onServerDomainNameStrategyChange(result.serverDomainStrategy);
   QorSetGlobalInt32Cfg(QOR_CFG_ITEM_CURRENT_SERVER_MODE,
                        QorGetGlobalInt32CfgWithDefVal(QOR_CFG_ITEM_CONFIGURED_SERVER_MODE, -1));
 
@@ -207,7 +225,8 @@ void LoginKRO::deprecatedCheck(const std::string& corpId) {
   }
   LOGIC_LOG_INFO << "corpId: " << corpId << ", lastCorpId: " << lastDeprecatedCheckCorpId_ << ", timeTmp: " << now
                  << ", lastTime: " << (found == deprecatedCheckTimes_.end() ? 0 : found->second);
-  LOGIC_LOG_WARN << "deprecatedSDKCheck not available yet";
+  // The engine's answer reaches the host as a notice; its code is only logged there.
+  (void)LoginManager::getInst().deprecatedSDKCheck();
   deprecatedCheckTimes_[corpId] = now;
   lastDeprecatedCheckCorpId_ = corpId;
 }
@@ -236,7 +255,12 @@ void LoginKRO::onStartSiteDetect(const LoginResultInfo& result) {
     MIRT_StopRelTimer_Safe(siteDetectTimer_);
     MIRT_StartRelTimer(siteDetectTimer_, kSiteDetectPeriodMs, 0);
   }
-  LOGIC_LOG_WARN << "site and optimal-access detection not available yet, type " << detectType;
+  if (confMode != 0) {
+    // Conferences of another mode reach the service through the best access node.
+    manager.StartOptDetectProc(result, getDetectConfigInfo().needDetect, true);
+  } else if (manager.isNeedDetect(detectType)) {
+    manager.onStartSiteDetectProc();
+  }
 }
 
 uint32_t LoginKRO::getRetryIntervalMs(const LoginResultInfo* result) {
@@ -285,7 +309,7 @@ void LoginKRO::onTokenRefreshTimer(uint32_t /*param*/) {
 void LoginKRO::onUserDataRefreshTimer(uint32_t /*param*/) { LoginLogic::getInst().refreshUserDataInfo(); }
 
 void LoginKRO::onSiteDetectTimer(uint32_t /*param*/) {
-  MsgMainThreadMgr::getInst()->PushAsyncCmd([]() { LOGIC_LOG_WARN << "refreshSiteDetectProc not available yet"; });
+  MsgMainThreadMgr::getInst()->PushAsyncCmd([]() { return LoginManager::getInst().refreshSiteDetectProc(); });
 }
 
 }  // namespace loginlogic

@@ -7,9 +7,12 @@
 
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_kro.h"
+#include "loginlogic_kro_events_support.h"
+#include "loginlogic_kro_telemetry.h"
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
+#include "loginlogic_utils.h"
 #include "loginlogic_utils_telemetry.h"
 #include "qor_login/qor_login.h"
 #include "trelisc/securec.h"
@@ -26,36 +29,12 @@ constexpr std::size_t kSliderSiteDomainOffset = 256;
 // result never looks handled when it was not.
 void notifySwitchTemplateFailed() { LOGIC_LOG_WARN << "notifySwitchTemplateFailed not available yet"; }
 
-void saveMrcTimeoutSecs() { LOGIC_LOG_WARN << "SaveMrcTimeoutSecs not available yet"; }
-
-void notifySwitchModeNotify(int32_t result, const std::string& reason) {
-  LOGIC_LOG_WARN << "notifySwitchModeNotify not available yet, result " << result << ", " << reason;
-}
-
-void onFirewallDetectResult(uint32_t value, uint32_t result) {
-  LOGIC_LOG_WARN << "onFirewallDetectResult not available yet, value " << value << ", result " << result;
-}
-
+// A change of site ends the interrupted login: nothing was measured and no
+// result names the conference mode.
 void finishLoginKroTelemetry(const LoginKroInfo& info, const std::string& result) {
-  LOGIC_LOG_WARN << "utFinishEventLoginKro not available yet, result " << result << ", address "
-                 << info.loginAddress.size() << " characters";
-}
-
-// The probes' serial numbers live with the firewall detection, which does not
-// keep them yet: no answer can match a running probe.
-int32_t detectSbcSno() { return 0; }
-int32_t detectFirewallSno() { return 0; }
-
-// Replaces a secret the engine handed over in clear by its protected form; the
-// clear text is wiped where it lived.
-void protectSecret(SecureString& secret) {
-  if (secret.empty()) {
-    return;
-  }
-  std::string protectedText = EncryptUtils::getInst()->EncryptToString(std::string_view(secret.data(), secret.size()));
-  SecureWipe(secret);
-  secret.assign(protectedText.begin(), protectedText.end());
-  memset_s(&protectedText[0], protectedText.size(), 0, protectedText.size());
+  LoginUtils::utFinishEventLoginKro("ut_event_index_login_kro", result, std::string(),
+                                    kroTelemetryValues(info, nullptr, 0, kKroTelemetryNotMeasured,
+                                                       kKroTelemetryNotMeasured, kKroTelemetryNotMeasured));
 }
 
 }  // namespace
@@ -98,7 +77,7 @@ void LoginKRO::qorLoginCBGetServiceTemplateResult(unsigned int param1, unsigned 
     kro.onStartSiteDetect(*result);
     LoginManager::getInst().notifyFireWallDetectInfoChange();
     LoginManager::getInst().notifyCallConfInfoChange(true, false, true);
-    saveMrcTimeoutSecs();
+    LoginKRO::SaveMrcTimeoutSecs();
   });
 }
 
@@ -140,7 +119,11 @@ void LoginKRO::qorLoginCBKroChangeSiteRequestNotify(unsigned int param1, unsigne
 void LoginKRO::qorLoginSwitchToSinkModeNotify(unsigned int param1, unsigned int /*param2*/, const void* /*data*/) {
   LOGIC_LOG_INFO << "result: " << param1;
   MsgMainThreadMgr::getInst()->PushAsyncCmd(
-      [param1]() { notifySwitchModeNotify(static_cast<int32_t>(param1), "switch to sink mode"); });
+      [param1]() {
+        // The engine's notice never re-logs in by itself: the host decides.
+        LoginManager::getInst().notifySwitchModeNotify(param1, "switch to sink mode", false, 0);
+        return 0;
+      });
 }
 
 void LoginKRO::qorLoginCBRefreshDetectTokenResult(unsigned int param1, unsigned int /*param2*/, const void* data) {
@@ -151,19 +134,34 @@ void LoginKRO::qorLoginCBRefreshDetectTokenResult(unsigned int param1, unsigned 
 }
 
 void LoginKRO::qorLoginCBFirewallDetectAnyPortResult(unsigned int param1, unsigned int /*param2*/,
-                                                     const void* /*data*/) {
-  const int32_t sno = static_cast<int32_t>(param1);
-  const int32_t sbcSno = detectSbcSno();
-  const int32_t firewallSno = detectFirewallSno();
+                                                     const void* data) {
+  FireWallDetectManager& firewall = FireWallDetectManager::getInst();
+  const uint32_t sno = param1;
+  const uint32_t sbcSno = firewall.getDetectSBCSno();
+  const uint32_t firewallSno = firewall.getDetectFirewallSno();
   LOGIC_LOG_INFO << "retsno :" << sno << ",sbcSno:" << sbcSno << ",firewallSno:" << firewallSno;
-  if ((sbcSno >= 1 && sbcSno == sno) || (firewallSno >= 1 && firewallSno == sno)) {
-    LOGIC_LOG_WARN << "firewall probe results not available yet";
+  if (sbcSno >= 1 && sbcSno == sno) {
+    FireWallDetectManager::dealDetectSBCResult(data);
+    return;
   }
+  if (firewallSno < 1 || firewallSno != sno) {
+    return;
+  }
+  // The record lives only during the event: converted here, applied on the main
+  // worker, which drops it when a newer input got there first.
+  LOGINLOGIC_E_FIREWALL_TYPE sipType = LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE;
+  LOGINLOGIC_E_FIREWALL_TYPE mediaType = LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE;
+  LOGINLOGIC_E_FIREWALL_TYPE dataType = LOGINLOGIC_E_FIREWALL_TYPE_MODE_LINE;
+  int32_t pvxPort = 0;
+  FireWallDetectManager::ConvertQorResultToSdkResult(data, sipType, mediaType, dataType, pvxPort);
+  MsgMainThreadMgr::getInst()->PushAsyncCmd([sno, sipType, mediaType, dataType, pvxPort]() {
+    FireWallDetectManager::getInst().OnFireWallDetectResultProc(sno, sipType, mediaType, dataType, pvxPort);
+  });
 }
 
 void LoginKRO::qorLoginCBFirewallDetectResult(unsigned int param1, unsigned int param2, const void* /*data*/) {
   LOGIC_LOG_INFO << "LOGIN_E_EVT_FIREWALL_DETECT_RESULT result code:" << param2;
-  onFirewallDetectResult(param1, param2);
+  LoginManager::getInst().onFirewallDetectResult(param1, param2);
 }
 
 }  // namespace loginlogic

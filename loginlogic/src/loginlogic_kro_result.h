@@ -367,6 +367,10 @@ struct LoginResultFields {
   std::string userDataText8;
   int32_t responseCode = 0;
   bool checkingGlobalFault = false;
+  // The conference server type of a quick join's login (1 or 5, else 0),
+  // derived from the temporary account; no authorisation result carries one.
+  // Not an engine field: the engine's record is never written with it.
+  int32_t confServerType = 0;
 };
 
 class LoginResultInfo : public MessageObject, public LoginResultFields {

@@ -105,7 +105,24 @@ const char* LoginKRO::engineEventName(unsigned int id) {
 }
 
 
+namespace {
+
+// Set while this thread runs the engine's callback: a synchronous question to
+// the engine asked here would wait for an answer this very thread brings.
+thread_local bool t_inEngineCallback = false;
+
+struct EngineCallbackMark {
+  EngineCallbackMark() : outer(t_inEngineCallback) { t_inEngineCallback = true; }
+  ~EngineCallbackMark() { t_inEngineCallback = outer; }
+  const bool outer;
+};
+
+}  // namespace
+
+bool LoginKRO::inEngineCallback() { return t_inEngineCallback; }
+
 void LoginKRO::qorLoginCallBack(unsigned int eventId, unsigned int param1, unsigned int param2, const void* data) {
+  const EngineCallbackMark mark;
   const char* name = engineEventName(eventId);
   LOGIC_LOG_INFO << "------ " << (name != nullptr ? name : "unknow") << " [" << eventId << "], param1 = " << param1
                  << ", param2 = " << param2;

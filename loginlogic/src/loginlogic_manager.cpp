@@ -33,7 +33,11 @@ LoginLogic::~LoginLogic() = default;
 LoginLogicPrivate::LoginLogicPrivate() = default;
 LoginLogicPrivate::~LoginLogicPrivate() = default;
 
-LoginManager::LoginManager() { installAuthCheckers(); }
+LoginManager::LoginManager() {
+  installAuthCheckers();
+  // Copies of the live record are told from records built afresh by their serial.
+  m_loginManagerInfo.hostStoreSerial = m_hostStoreSerial;
+}
 
 // Never runs for the one instance (see getInst).
 LoginManager::~LoginManager() = default;
@@ -70,6 +74,7 @@ void LoginManager::setLoginManagerInfo(const LoginManagerInfo& info) {
   // Copy outside the lock, so readers wait only for the swap.
   LoginManagerInfo replacement(info);
   std::lock_guard<std::mutex> lock(m_infoMutex);
+  reapplyHostStores(replacement);
   std::swap(m_loginManagerInfo, replacement);
 }
 

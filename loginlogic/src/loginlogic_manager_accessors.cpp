@@ -112,7 +112,12 @@ void LoginManager::setIsJoinConfByLink(int value) {
 }
 
 void LoginManager::setIsEnterConfInAnonyConf(int value) {
-  updateLoginManagerInfo([value](LoginManagerInfo& info) { info.authInfo.isEnterConfInAnonyConf = value; });
+  const int previous = updateLoginManagerInfo([value](LoginManagerInfo& info) {
+    const int old = info.authInfo.isEnterConfInAnonyConf;
+    info.authInfo.isEnterConfInAnonyConf = value;
+    return old;
+  });
+  LOGIC_LOG_INFO << "isEnterConfInAnonyConf from " << previous << " >>to>> " << value;
 }
 
 int LoginManager::getIsNetworkChange() {

@@ -180,11 +180,6 @@ void LoginManager::onAccessLoginFailureWithMessage(int code, std::string message
   }
 }
 
-void LoginManager::OnBindAccountByWeChatResult(int code, int bindStatus, const std::string& /*name*/) {
-  // The binding relay with its re-propagation belongs to the account results.
-  LOGIC_LOG_WARN << "OnBindAccountByWeChatResult not available yet, code " << code << ", bindStatus " << bindStatus;
-}
-
 void LoginLogicPrivate::kickout() {
   LoginVantrel& vantrel = LoginVantrel::getInst();
   if (vantrel.hasImLib()) {

@@ -126,7 +126,9 @@ LoginStatusInfo makeLoginStatusInfo(const LoginManagerInfo& record, const LoginR
   status.middleGroundTenantAdminPortal = sources.middleGroundTenantAdminPortal;
   status.middleGroundPhoneNumber = sources.middleGroundPhoneNumber;
   status.isBindPhone = result.isBindPhone;
-  // The gateway's result carries no conference-server types: both stay 0.
+  // Only a quick join's result has a conference server type (0 otherwise); no
+  // result carries the user's own, which stays 0.
+  status.confServerType = result.confServerType;
   status.privacyVersion = result.privacyVersion;
   status.maaUri = result.getMaaProxyUri();
   status.grayUser = result.grayUser;

@@ -7,28 +7,11 @@
 #include "loginlogic.h"
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
+#include "loginlogic_manager_renewal.h"
 #include "loginlogic_message.h"
 #include "qor_cfg/qor_cfg.h"
 
 namespace loginlogic {
-
-namespace {
-
-LoginManagerInfo renewalOf(const LoginManagerInfo& current, LOGINLOGIC_E_AUTH_TYPE renewalType) {
-  LoginManagerInfo copy = current;
-  copy.isRefreshAccessToken = true;
-  copy.authInfo.loginAuthType = static_cast<int32_t>(copy.authInfo.authType);
-  // A middle-ground login keeps its own auth type: the middle ground renews
-  // its token itself and builds every later request from that type (a renewal
-  // type has no request there, so its next refresh would fail for good), and
-  // the gateway leg logs in by ticket whatever type the record carries.
-  if (copy.authInfo.isMiddleGroundAuth() == 0) {
-    copy.authInfo.authType = renewalType;
-  }
-  return copy;
-}
-
-}  // namespace
 
 int32_t LoginLogic::handlerAccessToken() {
   LOGIC_LOG_INFO << "input from ui. handlerAccessToken";
@@ -54,12 +37,13 @@ int LoginManager::refreshAccessTokenProc(uint32_t byTimer) {
   const LOGINLOGIC_E_AUTH_TYPE renewal = (byTimer != 0 || globalFaultCheck)
                                              ? LOGINLOGIC_E_AUTH_TYPE_REFRESH_ACCESS_TOKEN
                                              : LOGINLOGIC_E_AUTH_TYPE_REFRESH_TOKEN;
-  return doLoginManagerInfoChange(renewalOf(getLoginManagerInfo(), renewal), false);
+  return doLoginManagerInfoChange(renewalOf(getLoginManagerInfo(), renewal, RenewalMark::TokenRenewal), false);
 }
 
 int LoginManager::refreshUserDataInfoProc() {
   LOGIC_LOG_INFO << "refreshUserDataInfoProc enter";
-  return doLoginManagerInfoChange(renewalOf(getLoginManagerInfo(), LOGINLOGIC_E_AUTH_TYPE_REFRESH_USER_DATA), false);
+  return doLoginManagerInfoChange(
+      renewalOf(getLoginManagerInfo(), LOGINLOGIC_E_AUTH_TYPE_REFRESH_USER_DATA, RenewalMark::TokenRenewal), false);
 }
 
 }  // namespace loginlogic

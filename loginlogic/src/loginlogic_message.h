@@ -158,6 +158,8 @@ class MsgMainThreadMgr {
   // -2 when the command cannot be created, the worker has stopped (or stops
   // before running it), the function throws, or the caller is the worker itself.
   int PushSyncCmd(std::function<int()> func);
+  // True on the main worker itself, where PushSyncCmd would refuse to wait.
+  static bool OnWorkerThread();
 
   // Runs the function on a new detached thread, outside the queue; returns 0
   // before it starts (-2 when no thread can be started).

@@ -123,6 +123,8 @@ void MsgMainThreadMgr::PushAsyncCmd(std::function<void()>&& func) {
   PushNew<ThreadNoRetExec>(std::move(func));
 }
 
+bool MsgMainThreadMgr::OnWorkerThread() { return t_onMainWorker; }
+
 int MsgMainThreadMgr::PushSyncCmd(std::function<int()> func) {
   if (t_onMainWorker) {
     LOGIC_LOG_ERR << "PushSyncCmd called on the main worker, refused";

@@ -437,7 +437,13 @@ TEST_F(HostileRequestsTest, EveryCommandIsAnsweredByItsRulesAndNoCredentialComes
       EXPECT_FALSE(HostileJson::HoldsCanary(line)) << HostileJson::Excerpt(line, 2000);
     }
     for (const qor_track::testing::Call& call : qor_track::testing::Journal()) {
-      EXPECT_FALSE(HostileJson::HoldsCanary(call.args.toStyledString())) << call.function;
+      Json::Value args = call.args;
+      // The upload parameters carry the login's proxy password in clear: the
+      // telemetry library logs in at that proxy itself. Nothing else may.
+      if (call.function == "Track_ConfigUploadParam") {
+        args.removeMember("proxyPassword");
+      }
+      EXPECT_FALSE(HostileJson::HoldsCanary(args.toStyledString())) << call.function;
     }
   }
 #if defined(__SANITIZE_ADDRESS__)

@@ -5,6 +5,7 @@
 // the timer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,12 @@
 #include "qor_login/qor_login.h"
 #include "qor_login/testing.h"
 #include "qor_login/userdata_builder.h"
+#include "qor_cfg/qor_cfg.h"
+#include "qor_confctrl/testing.h"
+#include "qor_login/kro_records.h"
 #include "qor_os_adapter/testing.h"
+#include "zel_conf/testing.h"
+#include "zelsdk_login.h"
 
 namespace {
 
@@ -79,6 +85,7 @@ class RoadEndToEndTest : public manager_testing::ManagerFixture {
         qor_login_testing::PutText(builder.Data().uuid, "uuid-e2e");
         qor_login_testing::PutText(builder.Data().kroToken, "kro-token-e2e");
         qor_login_testing::PutText(builder.Data().refreshToken, "refresh-token-e2e");
+        qor_login_testing::PutText(builder.Data().localIp, answeredLocalIp_.c_str());
         builder.Data().expires = 3600;
         builder.Data().refreshValidPeriod = 7200;
         qor_login_testing::InjectEvent(QOR_LOGIN_EVT_KRO_AUTHORIZE_USERDATA_RESULT, code, 0,
@@ -104,6 +111,7 @@ class RoadEndToEndTest : public manager_testing::ManagerFixture {
 
   HostJournal journal_;
   JournalResults results_{journal_, JournalResults::kLogout};
+  std::string answeredLocalIp_;  // the local address the engine's answers name
   std::mutex buildersMutex_;
   std::vector<std::unique_ptr<qor_login_testing::UserDataBuilder>> builders_;
 };
@@ -269,4 +277,97 @@ TEST_F(RoadEndToEndTest, RenewalsReachTheEngineAsTheirOwnAuthType) {
       EXPECT_NE(engineTypes[i], engineTypes[j]) << i << " and " << j;
     }
   }
+}
+
+// The renewals that events start reach the engine as one request each, while
+// the login stays up; the one after a global fault goes to item 74's address,
+// marked as the way back to the global service.
+class EventRenewalsEndToEndTest : public RoadEndToEndTest {};
+
+// One access description, as the host registers it.
+class OneAccess : public ZELSDK::IAccessInfoList {
+ public:
+  explicit OneAccess(const ZELSDK::tagAccessInfo& item) : item_(item) {}
+  uint32_t GetCount() override { return 1; }
+  void GetItem(uint32_t /*index*/, ZELSDK::tagAccessInfo* item) override { *item = item_; }
+
+ private:
+  ZELSDK::tagAccessInfo item_;
+};
+
+TEST_F(EventRenewalsEndToEndTest, EventRenewalsReachTheEngineOnceEach) {
+  const std::string globalAddress = "global.gateway.example";
+  char item[256] = {0};
+  globalAddress.copy(item, globalAddress.size());
+  ASSERT_EQ(0, QorSetGlobalCfg(QOR_CFG_ITEM_FAULT_RENEW_LOGIN_ADDRESS, item, sizeof(item)));
+  struct Case {
+    const char* name;
+    std::function<void()> renew;
+    LOGINLOGIC_E_AUTH_TYPE renewalType;
+    bool toGlobal;
+  };
+  const Case cases[] = {
+      {"new address", [] { LoginLogic::getInst().networkChange("10.0.0.10"); }, LOGINLOGIC_E_AUTH_TYPE_REFRESH_TOKEN,
+       false},
+      {"foreground", [] { LoginLogic::getInst().enterForeground(false); }, LOGINLOGIC_E_AUTH_TYPE_REFRESH_TOKEN, false},
+      {"after a conference", [] { LoginLogic::getInst().refreshUserDataAfterConf(1); },
+       LOGINLOGIC_E_AUTH_TYPE_REFRESH_USER_DATA, false},
+      {"global fault over",
+       [] {
+         MsgMainThreadMgr::getInst()->PushSyncCmd([] { return LoginManager::getInst().refreshAccessTokenToGlobal(); });
+       },
+       LOGINLOGIC_E_AUTH_TYPE_REFRESH_ACCESS_TOKEN, true},
+  };
+  answerAuthorisation(0);
+  login("login");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = qor_login_testing::CallCount(kAuthorize);
+    c.renew();
+    drain();
+    ASSERT_EQ(before + 1, qor_login_testing::CallCount(kAuthorize)) << "one renewal request";
+    EXPECT_EQ(c.renewalType, manager().getLoginManagerInfo().authInfo.authType);
+    EXPECT_EQ(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED, LoginKRO::getInst().getKroState()) << "still logged in";
+    const auto request = qor_login_testing::LastCall(kAuthorize)->RecordAs<tagLOGIN_S_AUTHORIZE_PARAM>();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(c.toGlobal ? 1u : 0u, static_cast<uint32_t>(request->isRefreshToGlobal));
+    EXPECT_EQ(c.toGlobal ? globalAddress : std::string("gateway.example"), std::string(request->server_addr));
+  }
+}
+
+// After a success the gateway hands on the access description registered for
+// the result's local address and, in fault mode 2, the local takeover.
+TEST_F(EventRenewalsEndToEndTest, ALoginSuccessHandsOnTheLocalAccessAndTheTakeoverMode) {
+  struct Case {
+    int faultMode;
+    size_t takeovers;
+  };
+  ZELSDK::tagAccessInfo item{};
+  std::snprintf(item.ip, sizeof(item.ip), "%s", "10.0.0.42");
+  std::snprintf(item.access, sizeof(item.access), "%s", "lte");
+  OneAccess list(item);
+  ASSERT_EQ(0, LoginModule::GetNetService()->UpdateAccessDesc(&list));
+  answeredLocalIp_ = "10.0.0.42";
+  for (const Case& c : {Case{0, 0}, Case{2, 1}}) {
+    SCOPED_TRACE(testing::Message() << "fault mode " << c.faultMode);
+    zel_conf_testing::Reset();
+    qor_confctrl_testing::Reset();
+    QorSetGlobalInt32Cfg(QOR_CFG_ITEM_GLOBAL_FAULT_CHECK_MODE, c.faultMode);
+    answerAuthorisation(0);
+    login("login " + std::to_string(c.faultMode));
+    const auto takeovers = zel_conf_testing::Calls("SetLocalTakeoverModeChange");
+    ASSERT_EQ(c.takeovers, takeovers.size());
+    if (!takeovers.empty()) {
+      EXPECT_EQ("2", takeovers[0].fields.at("mode"));
+    }
+    const auto access = qor_confctrl_testing::LastCall("qor_confctrl_update_global_access");
+    ASSERT_TRUE(access.has_value());
+    EXPECT_EQ("lte", access->RecordText());
+    LoginLogic::getInst().logout(nullptr);
+    drain();
+    mirt_testing::AdvanceClock(60000);
+    drain();
+  }
+  QorSetGlobalInt32Cfg(QOR_CFG_ITEM_GLOBAL_FAULT_CHECK_MODE, 0);
+  LoginModule::GetNetService()->UpdateAccessDesc(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "platform_common/result_codes.h"
 #include "platform_common/wiped_bytes.h"
 #include "qor_os_adapter/mirt.h"
+#include "conf_journal.h"
 #include "zel_conf/testing.h"
 #include "zel_conf/zel_conf.h"
 
@@ -108,6 +109,7 @@ class ConfModule {
     std::lock_guard<std::mutex> lock(mutex_);
     sipRegisteredIp_.clear();
     isInConf_ = 0;
+    isWorkspaceDevice_ = 0;
   }
 
   std::string SipRegisteredIp() {
@@ -125,6 +127,14 @@ class ConfModule {
   void SetIsInConf(int inConf) {
     std::lock_guard<std::mutex> lock(mutex_);
     isInConf_ = inConf;
+  }
+  int IsWorkspaceDevice() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return isWorkspaceDevice_;
+  }
+  void SetIsWorkspaceDevice(int isWorkspaceDevice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    isWorkspaceDevice_ = isWorkspaceDevice;
   }
   ZelConfNotifyCallback Callback() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -148,10 +158,20 @@ class ConfModule {
   std::mutex mutex_;
   std::string sipRegisteredIp_;
   int isInConf_ = 0;
+  int isWorkspaceDevice_ = 0;
   ZelConfNotifyCallback callback_ = nullptr;
 };
 
 }  // namespace
+
+namespace zel_conf_internal {
+
+int RecordCall(const char* function, platform_common::Bytes record, std::map<std::string, std::string> fields,
+               int result) {
+  return ConfModule::Instance().Record(function, std::move(record), std::move(fields), result);
+}
+
+}  // namespace zel_conf_internal
 
 int SdkPrivateCallConfManager::InitAndSetSipCallback(ZelConfNotifyCallback callback) {
   ConfModule& module = ConfModule::Instance();
@@ -182,6 +202,55 @@ std::string SdkPrivateCallConfManager::GetSipRegisteredIP() {
 int SdkPrivateCallConfManager::IsInConf() {
   ConfModule& module = ConfModule::Instance();
   return module.Record("IsInConf", {}, {}, module.IsInConf());
+}
+
+void SdkPrivateCallConfManager::CleanLoginResult() { ConfModule::Instance().Record("CleanLoginResult"); }
+
+void SdkPrivateCallConfManager::NotifyConfSdkIpChanged() { ConfModule::Instance().Record("NotifyConfSdkIpChanged"); }
+
+void SdkPrivateCallConfManager::setNetworkMode(int accessType, int netConnectType) {
+  ConfModule::Instance().Record("setNetworkMode", {},
+                                {{"accessType", std::to_string(accessType)},
+                                 {"netConnectType", std::to_string(netConnectType)}});
+}
+
+void SdkPrivateCallConfManager::SetKroServerAddr(const std::string& serverAddr) {
+  ConfModule::Instance().Record("SetKroServerAddr", {}, {{"serverAddr", serverAddr}});
+}
+
+void SdkPrivateCallConfManager::SetGuaranteedIpAddresses(const std::string& addresses) {
+  ConfModule::Instance().Record("SetGuaranteedIpAddresses", {}, {{"addresses", addresses}});
+}
+
+void SdkPrivateCallConfManager::SetLoginResult(int code) {
+  ConfModule::Instance().Record("SetLoginResult", {}, {{"code", std::to_string(code)}});
+}
+
+void SdkPrivateCallConfManager::ConfMngDetect(unsigned int gatewaySno) {
+  ConfModule::Instance().Record("ConfMngDetect", {}, {{"sno", std::to_string(gatewaySno)}});
+}
+
+void SdkPrivateCallConfManager::SetLocalTakeoverModeChange(unsigned int mode) {
+  ConfModule::Instance().Record("SetLocalTakeoverModeChange", {}, {{"mode", std::to_string(mode)}});
+}
+
+extern "C" void zel_conf_set_local_ip(const char* addr) {
+  ConfModule::Instance().Record("zel_conf_set_local_ip", {}, {{"addr", addr != nullptr ? addr : "(null)"}});
+}
+
+extern "C" void zel_conf_get_is_workspace_device(int* isWorkspaceDevice) {
+  ConfModule& module = ConfModule::Instance();
+  const int answer = module.IsWorkspaceDevice();
+  module.Record("zel_conf_get_is_workspace_device", {}, {{"answer", std::to_string(answer)}});
+  // The preset stays when the device is not a workspace device.
+  if (isWorkspaceDevice != nullptr && answer != 0) {
+    *isWorkspaceDevice = answer;
+  }
+}
+
+extern "C" void zel_conf_set_terminal_type(const char* terminalType) {
+  ConfModule::Instance().Record("zel_conf_set_terminal_type", {},
+                                {{"terminalType", terminalType != nullptr ? terminalType : "(null)"}});
 }
 
 namespace zel_conf_testing {
@@ -223,6 +292,7 @@ std::optional<LoginParamCall> LastLoginParam() {
 
 void SetSipRegisteredIP(const std::string& address) { ConfModule::Instance().SetSipRegisteredIp(address); }
 void SetIsInConf(int inConf) { ConfModule::Instance().SetIsInConf(inConf); }
+void SetIsWorkspaceDevice(int isWorkspaceDevice) { ConfModule::Instance().SetIsWorkspaceDevice(isWorkspaceDevice); }
 
 void ForceResult(const std::string& function, int code, int times) {
   ConfModule::Instance().Codes().Force(function, code, times);

@@ -48,6 +48,8 @@ std::optional<LoginParamCall> LastLoginParam();
 // What GetSipRegisteredIP answers (start: empty) and IsInConf answers (start: 0).
 void SetSipRegisteredIP(const std::string& address);
 void SetIsInConf(int inConf);
+// What zel_conf_get_is_workspace_device answers (start: 0, the preset kept).
+void SetIsWorkspaceDevice(int isWorkspaceDevice);
 
 // The next `times` calls of `function` return `code` (-1: every call until
 // cleared); the calls are still journalled.

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "zel_conf/records.h"
+#include "zel_conf/records_region.h"
+#include "zel_conf/records_settings.h"
+#include "zel_conf/records_vek_config.h"
 
 // How the conference module numbers the server that hosts a conference:
 // 0 is an MCU conference, every other value an RTC conference.
@@ -43,4 +46,101 @@ class SdkPrivateCallConfManager {
 
   // Non-zero while a conference is in progress.
   static int IsInConf();
+
+  // ---- region control and media logs (conf_region_stand_in.cpp) ----
+  // Non-zero while the conference-management link is usable (the stand-in
+  // answers with its forced result, 0 otherwise).
+  static int GetConfMngIsOk();
+  // The region-control queries of the conference module; the records are read
+  // during the call only. Answered by events 40 and 51.
+  static int QueryRegionControlInfo(tagZelQueryRegionControlParam& param);
+  static int QueryRegionControlInfoEx(tagZelQueryRegionControlExParam& param);
+  // Asks for the media's separate log; answered by event 43.
+  static int RequestMediaSeparateLog();
+
+  // ---- notices and settings the login module forwards, without a result ----
+  // Forget the login result the conference side holds.
+  static void CleanLoginResult();
+  // The local address changed: the conference side re-reads it.
+  static void NotifyConfSdkIpChanged();
+  static void setNetworkMode(int accessType, int netConnectType);
+  static void SetKroServerAddr(const std::string& serverAddr);
+  static void SetGuaranteedIpAddresses(const std::string& addresses);
+  // The gateway login's result code (412100044 when the management probe failed).
+  static void SetLoginResult(int code);
+  // Probes the conference-management server for gateway attempt `gatewaySno`;
+  // the answer is event 39 of the callback.
+  static void ConfMngDetect(unsigned int gatewaySno);
+  // 0 off, 1 logged in at a local management server, 2 logged in in fault mode 2.
+  static void SetLocalTakeoverModeChange(unsigned int mode);
+
+  // ---- configuration settings (conf_settings_stand_in.cpp) ----
+  // The flattened server configuration, the enterprise's and the user's
+  // resources; the records are read during the call only. 0 on success.
+  static int DistributeConfigures(tagCK_CONF_S_VEK_CONFIG_RESULT& configures);
+  static int DistributeCorpResource(tagZelCorpResourceParam& resource);
+  static int DistributeUserResource(tagZelUserResourceParam& resource);
+  // A configuration was applied: the conference side re-reads what it keeps.
+  static void OnConfigChanged();
+  static void SetDefaultLumvestVideoConfig();
+  // Switches and numbers, passed as the login side decided them.
+  static void setEnableWin7FfmpegH264(unsigned int enable);
+  static void setVqaMode(unsigned int mode);
+  static void setDisableAudioForceForwording(unsigned int disable);
+  static void EnableLumvestQpaAdvancedAbility(unsigned int enable);
+  static void setDisableReconnectWhenParsePacketError(unsigned int disable);
+  static void setDisablePortAttackDefense(unsigned int disable);
+  static void SetEchoDetectNotifyInterval(int interval);
+  static void setEnableH264Hardware(unsigned int enable);
+  static void setEnableMagCapture(unsigned int enable);
+  static void setEnableBGMCaptureExcludeApp(unsigned int enable);
+  static void setRejoinAbnormityLeavedConf(unsigned int enable);
+  static void SetEnableCHRParam(unsigned int enable);
+  static void SetQpaPNRDetectICosSim(int similarity);
+  static void SetQpaPNRDetectEnable(int enable);
+  static void EnableH264Hard(unsigned int enable);
+  static void EnableCpuAutoControl(unsigned int enable);
+  static void SetEnableNoMark(unsigned int enable);
+  static void setDisableVrbk(unsigned int disableQpaVrbk, unsigned int disable360Vrbk);
+  static void setEchoDetectConfig(unsigned int enable, unsigned int timeInterval);
+  static void setAnomalySoundDetectConfig(unsigned int enable, unsigned int timeInterval);
+  static void SetMediaWatchMinBandWidth(int minBandWidth720p, int minBandWidth1080p);
+  static void setUploadAudioFrequencyParam(unsigned int isUpload, unsigned int period);
+  static void SetAudioQualityThreshold(const std::string& key, unsigned int value);
+  static void SetPoorNetworkQualityThreshold(const std::string& key, unsigned int value);
+  static void SetEchoAcceptabilityThreshold(float threshold);
+  static void setRecordQualityParam(const tagZelRecordQualityParam& quality);
+  // Texts: filter lists, media and capability configuration, hosts.
+  static void SetMicEarphoneFilterList(const std::string& filterList);
+  static void SetMicBlueToothFilterList(const std::string& filterList);
+  static void SetMicExternalFilterList(const std::string& filterList);
+  static void SetSpeakerEarphoneFilterList(const std::string& filterList);
+  static void SetSpeakerBlueToothFilterList(const std::string& filterList);
+  static void SetSpeakerExternalFilterList(const std::string& filterList);
+  static void SetAudioDeviceFilterList(const std::string& filterList);
+  static void SetSpecialCapbilityConfig(const std::string& config);
+  static void SetQpaMediaConfig(const std::string& config);
+  static void SetCapbilityJudgeConfig(const std::string& config);
+  static void setSupportMusicDetectLevel(const std::string& level);
+  static void SetShiMoHost(const std::string& host);
+  static void SetLumvestConfig(const std::string& config);
+  static void SetBasicNetwork(std::string basicNetwork);
 };
+
+extern "C" {
+// The host's new local address, before the login module posts the change.
+void zel_conf_set_local_ip(const char* addr);
+// Sets *isWorkspaceDevice non-zero on a workspace (cloud desktop) device; the
+// caller presets it to 0.
+void zel_conf_get_is_workspace_device(int* isWorkspaceDevice);
+void zel_conf_set_terminal_type(const char* terminalType);
+// Audio model switches: a model name ("aires", "mos", "down_anr", "down_agc",
+// "rawplay") and 0, 1 or 2 (not configured).
+void zel_conf_enable_audio_model(const char* model, int type);
+void zel_conf_set_upload_key_log(int isUpload, int reserved);
+// Blocked websocket connections: how long they stay blocked, how long a
+// reconnection waits, and the interval of the timer that checks them.
+void zel_conf_update_block_time(uint64_t blockTime);
+void zel_conf_update_delay_time(uint64_t delayTime);
+void zel_start_block_timer(uint32_t intervalMs);
+}  // extern "C"
