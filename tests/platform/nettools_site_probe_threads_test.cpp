@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_targets.h"
 #include "platform_common/wait.h"
 #include "qor_nettools/site_detect.h"
 #include "qor_nettools/site_detect_testing.h"
@@ -64,18 +65,9 @@ class UdpEcho {
   std::thread thread_;
 };
 
-// A loopback port that nobody listens on.
-uint16_t closedPort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+// A loopback port that nobody answers on, held for the whole process so that
+// no other test's echo can take its number meanwhile.
+uint16_t closedPort() { return zel_test::ClosedLoopbackPort(); }
 
 std::mutex g_mutex;
 std::vector<tagBW_MULTI_SITE_DETECT_RESULT> g_sites;

@@ -24,7 +24,31 @@ inline uint16_t BoundPort(int fd) {
   return ntohs(address.sin_port);
 }
 
-// Runs `serve` on the socket whenever it is readable, until destroyed.
+// Takes `port` on loopback for `type` without ever answering on it: a TCP
+// socket that never listens (a connect is refused), a UDP socket connected to
+// itself (a datagram from anywhere else finds no socket and is refused). The
+// descriptor, or -1 when the number is taken for `type` already.
+inline int TakeUnanswered(int type, uint16_t port) {
+  const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const sockaddr* const self = reinterpret_cast<const sockaddr*>(&address);
+  if (fd >= 0 && port != 0 && bind(fd, self, sizeof(address)) == 0 &&
+      (type != SOCK_DGRAM || connect(fd, self, sizeof(address)) == 0)) {
+    return fd;
+  }
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+inline int OtherType(int type) { return type == SOCK_STREAM ? SOCK_DGRAM : SOCK_STREAM; }
+
+// Runs `serve` on the socket whenever it is readable, until destroyed. The same
+// number is held for the other protocol, unanswered: a port merely free there
+// could be bound by another test process meanwhile and answer a probe meant to
+// find it closed (a UDP probe of a TCP listener, say).
 class LoopbackTarget {
  public:
   LoopbackTarget(const LoopbackTarget&) = delete;
@@ -33,11 +57,19 @@ class LoopbackTarget {
 
  protected:
   int fd() const { return fd_; }
-  LoopbackTarget(int type) : fd_(socket(AF_INET, type | SOCK_CLOEXEC, 0)), port_(BoundPort(fd_)) {}
+  explicit LoopbackTarget(int type) {
+    for (int attempt = 0; attempt < 64 && twin_ < 0; ++attempt) {
+      if (fd_ >= 0) close(fd_);
+      fd_ = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+      port_ = BoundPort(fd_);
+      twin_ = TakeUnanswered(OtherType(type), port_);
+    }
+  }
   ~LoopbackTarget() {
     stop_.store(true);
     if (thread_.joinable()) thread_.join();
     close(fd_);
+    if (twin_ >= 0) close(twin_);
   }
   template <class Serve>
   void start(Serve serve) {
@@ -50,8 +82,9 @@ class LoopbackTarget {
   }
 
  private:
-  int fd_;
-  uint16_t port_;
+  int fd_ = -1;
+  int twin_ = -1;  // the same number, held unanswered for the other protocol
+  uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -82,11 +115,28 @@ class TcpListenerTarget : public LoopbackTarget {
   }
 };
 
-// A loopback port that nobody listens on, for TCP and UDP alike.
+// A loopback port taken for TCP and UDP alike, answered on neither. Its
+// descriptors stay open until the process ends.
+inline uint16_t ReserveUnansweredLoopbackPort() {
+  uint16_t port = 0;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const int tcp = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    port = BoundPort(tcp);  // bound, never listening
+    if (TakeUnanswered(SOCK_DGRAM, port) >= 0) {
+      return port;
+    }
+    // The number is taken for UDP already (an echo of ours or of another process).
+    close(tcp);
+  }
+  return port;  // out of descriptors: merely a freed port, as good as it gets
+}
+
+// A loopback port that nobody listens on, for TCP and UDP alike, the same one
+// for the whole process. It is held, not merely freed again: a freed port is
+// handed out anew at once, and another test process's echo bound on it
+// meanwhile would answer the probes meant to find it closed.
 inline uint16_t ClosedLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  const uint16_t port = BoundPort(fd);
-  close(fd);
+  static const uint16_t port = ReserveUnansweredLoopbackPort();
   return port;
 }
 
