@@ -10,6 +10,21 @@ namespace loginlogic {
 
 namespace {
 constexpr const char* kAnonymousRegisterIndex = "ut_event_index_anonymous_register";
+
+// The gateway request's address, client and connection, as both the login and
+// the anonymous registration events report them.
+template <class Values>
+void fillGatewayRequest(const LoginKroInfo& info, Values& values) {
+  values.loginAddress = info.loginAddress;
+  values.loginPort = info.loginPort;
+  values.userAgent = info.loginUserAgent;
+  values.softwareType = info.softwareType;
+  values.isVerify = info.isVerify;
+  const ProxyInfo proxy = info.getProxyInfo();
+  values.isProxy = proxy.m_strProxyServer.empty() ? 0 : 1;
+  values.proxyAddress = proxy.m_strProxyServer;
+  values.proxyPort = proxy.m_iProxyPort;
+}
 }  // namespace
 
 std::string kroTelemetryConfMode(const LoginResultInfo* result) {
@@ -23,15 +38,7 @@ UtLoginKroValues kroTelemetryValues(const LoginKroInfo& info, const LoginResultI
   values.isSuccess = isSuccess;
   values.isThirdPartyAuth = info.loginKroAuthType;
   values.isLargeTicket = info.isLargeTicket;
-  values.loginAddress = info.loginAddress;
-  values.loginPort = info.loginPort;
-  values.userAgent = info.loginUserAgent;
-  values.softwareType = info.softwareType;
-  values.isVerify = info.isVerify;
-  const ProxyInfo proxy = info.getProxyInfo();
-  values.isProxy = proxy.m_strProxyServer.empty() ? 0 : 1;
-  values.proxyAddress = proxy.m_strProxyServer;
-  values.proxyPort = proxy.m_iProxyPort;
+  fillGatewayRequest(info, values);
   values.delayTime = delayTime;
   values.lossPacketRate = lossPacketRate;
   values.confMode = confMode;
@@ -59,15 +66,7 @@ void finishKroAnonymousRegisterTelemetry(const std::string& code, const LoginKro
                                          const LoginResultInfo* result, int32_t isSuccess) {
   UtAnonymousRegisterValues values;
   values.isSuccess = isSuccess;
-  values.loginAddress = info.loginAddress;
-  values.loginPort = info.loginPort;
-  values.userAgent = info.loginUserAgent;
-  values.softwareType = info.softwareType;
-  values.isVerify = info.isVerify;
-  const ProxyInfo proxy = info.getProxyInfo();
-  values.isProxy = proxy.m_strProxyServer.empty() ? 0 : 1;
-  values.proxyAddress = proxy.m_strProxyServer;
-  values.proxyPort = proxy.m_iProxyPort;
+  fillGatewayRequest(info, values);
   values.delayTime = kKroTelemetryNotMeasured;
   if (result != nullptr) {
     values.serverRequestId = result->kroRequestId;

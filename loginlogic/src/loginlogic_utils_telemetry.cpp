@@ -111,13 +111,8 @@ int LoginUtilsTelemetry::utFinishEventLoginMiddleGround(const std::string& index
       .add("tenantId", values.tenantId)
       .add("middleGroundAddress", values.middleGroundAddress)
       .add("middleGroundPort", values.middleGroundPort)
-      .add("middleGroundUserAgent", values.middleGroundUserAgent)
-      .add("isVerify", values.isVerify)
-      .add("isProxy", values.isProxy)
-      .add("proxyAddress", filterCommon(values.proxyAddress))
-      .add("proxyPort", values.proxyPort)
-      .add("delayTime", values.delayTime)
-      .add("lossPacketRate", values.lossPacketRate);
+      .add("middleGroundUserAgent", values.middleGroundUserAgent);
+  addConnection(body, values).add("lossPacketRate", values.lossPacketRate);
   return finishEvent(indexName, "login_middleground", code, detail, body);
 }
 
@@ -129,12 +124,8 @@ int LoginUtilsTelemetry::utFinishEventAnonymousRegister(const std::string& index
       .add("loginAddress", values.loginAddress)
       .add("loginPort", values.loginPort)
       .add("userAgent", values.userAgent)
-      .add("softwareType", values.softwareType)
-      .add("isVerify", values.isVerify)
-      .add("isProxy", values.isProxy)
-      .add("proxyAddress", filterCommon(values.proxyAddress))
-      .add("proxyPort", values.proxyPort)
-      .add("delayTime", values.delayTime)
+      .add("softwareType", values.softwareType);
+  addConnection(body, values)
       .add("serverRequestId", values.serverRequestId)
       .add("name", values.name)
       .add("user", values.user)

@@ -47,6 +47,18 @@ inline std::string filterCommon(const std::string& text) {
   return commonutil::CommonUtilPrivateManager::FilterWord(text, commonutil::FILTER_WORD_TYPE_GENERAL);
 }
 
+// The members of a request's connection that the gateway, middle-ground and
+// registration events write alike, in this order: the certificate check, the
+// proxy (its address filtered) and the measured delay.
+template <class Values>
+UtBody& addConnection(UtBody& body, const Values& values) {
+  return body.add("isVerify", values.isVerify)
+      .add("isProxy", values.isProxy)
+      .add("proxyAddress", filterCommon(values.proxyAddress))
+      .add("proxyPort", values.proxyPort)
+      .add("delayTime", values.delayTime);
+}
+
 inline std::string sdkEventName(const char* event) { return std::string("ut_event_sdk_") + event; }
 
 // The record points at texts of the caller's frame; the library copies them

@@ -76,12 +76,8 @@ int LoginUtilsTelemetry::utFinishEventLoginKro(const std::string& indexName, con
       .add("finalLoginAddress", values.finalLoginAddress)
       .add("loginPort", values.loginPort)
       .add("userAgent", values.userAgent)
-      .add("softwareType", values.softwareType)
-      .add("isVerify", values.isVerify)
-      .add("isProxy", values.isProxy)
-      .add("proxyAddress", filterCommon(values.proxyAddress))
-      .add("proxyPort", values.proxyPort)
-      .add("delayTime", values.delayTime)
+      .add("softwareType", values.softwareType);
+  addConnection(body, values)
       .add("lossPacketRate", values.lossPacketRate)
       .add("confMode", values.confMode)
       .addBool("isCanCreateWebinar", values.isCanCreateWebinar);

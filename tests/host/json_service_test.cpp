@@ -19,6 +19,7 @@
 #include "loginlogic_config_records.h"
 #include "loginlogic_login_records.h"
 #include "loginlogic_service.h"
+#include "json_service_fixture.h"
 #include "manager_fixture.h"
 #include "qor_commonlib/testing.h"
 #include "qor_httptrans/records.h"
@@ -27,14 +28,7 @@ namespace {
 
 using loginlogic::LoginLogicService;
 
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-  return value;
-}
+using json_service_testing::ParseJsonText;
 
 std::vector<std::string> DrainTexts() {
   std::vector<std::string> texts;
@@ -49,7 +43,7 @@ std::vector<std::string> DrainTexts() {
 std::vector<Json::Value> Drain() {
   std::vector<Json::Value> values;
   for (const std::string& text : DrainTexts()) {
-    values.push_back(Parse(text));
+    values.push_back(ParseJsonText(text));
   }
   return values;
 }
@@ -229,10 +223,10 @@ TEST_F(JsonServiceTest, AMalformedParamAnswersTheErrorReply) {
     // No default description in an error reply, and "sno" only when sent.
     EXPECT_FALSE(reply.isMember("description"));
     EXPECT_FALSE(reply.isMember("sno"));
-    EXPECT_EQ(Parse(request)["cmd"], reply["rsp"]);
+    EXPECT_EQ(ParseJsonText(request)["cmd"], reply["rsp"]);
     // The echo holds what the lookups added: absent members as null.
     const Json::Value& echo = reply["src_req"];
-    EXPECT_EQ(Parse(request)["param"].type(), echo["param"].type());
+    EXPECT_EQ(ParseJsonText(request)["param"].type(), echo["param"].type());
     EXPECT_TRUE(echo.isMember("description") && echo["description"].isNull());
     EXPECT_TRUE(echo.isMember("sno") && echo["sno"].isNull());
   }
@@ -272,7 +266,7 @@ TEST_F(JsonServiceTest, TheErrorReplyAndTheLogNeverShowACredential) {
       EXPECT_EQ(std::string::npos, line.find(secret)) << secret << " in " << line;
     }
   }
-  const Json::Value reply = Parse(texts[0]);
+  const Json::Value reply = ParseJsonText(texts[0]);
   const Json::Value& param = reply["src_req"]["param"];
   EXPECT_EQ("***", param["password"].asString());
   EXPECT_EQ("***", param["nested"]["list"][0]["middle_ground_token"].asString());
@@ -303,7 +297,7 @@ TEST_F(JsonServiceTest, TheErrorReplyMasksTheAppIdSignatureAndNonce) {
   ASSERT_EQ(1u, texts.size());
   EXPECT_EQ(std::string::npos, texts[0].find("sig-2f9c41"));
   EXPECT_EQ(std::string::npos, texts[0].find("nc-77ab03"));
-  const Json::Value reply = Parse(texts[0]);
+  const Json::Value reply = ParseJsonText(texts[0]);
   EXPECT_EQ(1, reply["result"].asInt());
   const Json::Value& appId = reply["src_req"]["param"]["appid_auth_info"];
   EXPECT_EQ("***", appId["signature"].asString());
@@ -339,7 +333,7 @@ TEST_F(JsonServiceTest, LoginAndLogoutAnswerOnceWhenTheyComplete) {
 }
 
 TEST(JsonLoginRecordTest, MembersOfTheWrongTypeGiveTheDefaults) {
-  Json::Value param = Parse(
+  Json::Value param = ParseJsonText(
       "{\"password\":12,\"middle_ground_port\":\"8443\",\"kro_port\":2.5,\"username\":[\"u\"],"
       "\"verify_mode\":\"0\",\"auth_type\":4294967295}");
   loginlogic::AuthorizeInfoEnhance info;
@@ -356,7 +350,7 @@ TEST(JsonLoginRecordTest, MembersOfTheWrongTypeGiveTheDefaults) {
 }
 
 TEST(JsonLoginRecordTest, EveryMemberReachesItsField) {
-  Json::Value param = Parse(
+  Json::Value param = ParseJsonText(
       "{\"auth_type\":3,\"clientType\":5,\"username\":\"user\",\"password\":\"pw\",\"tenantid\":\"t\","
       "\"middle_ground_token\":\"mgt\",\"ca_cert_path\":\"/ca.pem\",\"verify_mode\":0,"
       "\"middle_ground_addr\":\"mg\",\"middle_ground_port\":8443,\"middle_ground_auth_code\":\"mac\","
@@ -406,7 +400,7 @@ TEST(JsonLoginRecordTest, EveryMemberReachesItsField) {
 }
 
 TEST_F(JsonServiceTest, CompletionCallbacksAnswerTheirRequestOnce) {
-  Json::Value request = Parse("{\"cmd\":3,\"sno\":21,\"description\":\"in\",\"param\":{\"password\":\"pw\"}}");
+  Json::Value request = ParseJsonText("{\"cmd\":3,\"sno\":21,\"description\":\"in\",\"param\":{\"password\":\"pw\"}}");
   struct Case {
     const char* name;
     bool login;
@@ -481,7 +475,7 @@ TEST_F(JsonServiceTest, CallbacksOfTheLoginLogicBecomeNotifications) {
   ASSERT_EQ(8u, texts.size());
   std::vector<Json::Value> n;
   for (const std::string& text : texts) {
-    n.push_back(Parse(text));
+    n.push_back(ParseJsonText(text));
   }
   EXPECT_EQ("LOGINLOGIC_ON_ERROR", n[0]["description"].asString());
   EXPECT_EQ(1u, n[0]["notify"].asUInt());
@@ -550,14 +544,14 @@ TEST_F(JsonServiceTest, ProcessJsonMsgAnswersOnTheSyncQueueFromThenOn) {
   loginlogic::loginLogicNotify* target = loginlogic::g_pstNotifyTarget.load();
   {
     LoginLogicService own;
-    Json::Value request = Parse("{\"cmd\":2,\"sno\":4}");
+    Json::Value request = ParseJsonText("{\"cmd\":2,\"sno\":4}");
     char* text = own.ProcessJsonMsg(request);
     ASSERT_NE(nullptr, text);
-    EXPECT_EQ(4u, Parse(text)["sno"].asUInt());
+    EXPECT_EQ(4u, ParseJsonText(text)["sno"].asUInt());
     FreeExportMsg(text);
-    Json::Value silent = Parse("{\"cmd\":26}");
+    Json::Value silent = ParseJsonText("{\"cmd\":26}");
     EXPECT_EQ(nullptr, own.ProcessJsonMsg(silent));
-    Json::Value dropped = Parse("{\"cmd\":30}");
+    Json::Value dropped = ParseJsonText("{\"cmd\":30}");
     EXPECT_EQ(nullptr, own.ProcessJsonMsg(dropped));
     // Notifications stay on the async queue.
     own.onKickout();
@@ -590,7 +584,7 @@ TEST_F(JsonServiceFreshTest, NothingExistsBeforeTheFirstStartOrRequest) {
     loginlogic::service_testing::FailServiceAllocation(false);
     ProcessRecvMsg("{\"cmd\":2,\"sno\":5}");
     ASSERT_TRUE(SendMsgExport(&out));
-    EXPECT_EQ(5u, Parse(out)["sno"].asUInt());
+    EXPECT_EQ(5u, ParseJsonText(out)["sno"].asUInt());
     FreeExportMsg(out);
     FreeExportMsg(nullptr);
   });

@@ -12,19 +12,13 @@
 
 #include "LoginLogicService.h"
 #include "loginlogic_service.h"
+#include "json_service_fixture.h"
 #include "manager_fixture.h"
 #include "qor_commonlib/testing.h"
 
 namespace {
 
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-  return value;
-}
+using json_service_testing::ParseJsonText;
 
 // Waits for `count` texts from SendMsgExport; the service thread polls every
 // 5 ms, so this bound is far beyond what a healthy run needs.
@@ -34,7 +28,7 @@ std::vector<Json::Value> WaitForTexts(size_t count) {
   while (values.size() < count && std::chrono::steady_clock::now() < deadline) {
     char* text = nullptr;
     if (SendMsgExport(&text)) {
-      values.push_back(Parse(text));
+      values.push_back(ParseJsonText(text));
       FreeExportMsg(text);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -49,17 +43,7 @@ void Import(const std::string& request) {
   EXPECT_EQ(std::string(request.size(), '\0'), buffer);  // wiped at the caller
 }
 
-class JsonServiceThreadsTest : public manager_testing::ManagerFixture {
- protected:
-  void TearDown() override {
-    ServiceShutDown();
-    char* text = nullptr;
-    while (SendMsgExport(&text)) {
-      FreeExportMsg(text);
-    }
-    ManagerFixture::TearDown();
-  }
-};
+class JsonServiceThreadsTest : public json_service_testing::JsonServiceFixture {};
 
 TEST_F(JsonServiceThreadsTest, RequestsQueuedWhileStoppedAreServedAfterARestart) {
   ASSERT_EQ(0u, ServiceStartup());

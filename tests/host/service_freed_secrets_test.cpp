@@ -28,6 +28,7 @@
 #include "LoginLogicServiceMsgQueue.h"
 #include "loginlogic_login_records.h"
 #include "loginlogic_service.h"
+#include "json_service_fixture.h"
 #include "manager_fixture.h"
 
 // ---- freed-block scanner ------------------------------------------------------
@@ -120,14 +121,7 @@ class FreedBlockScan {
 const std::vector<std::string> kMarkers = {"secret-marker-0-7d41c09a2e", "secret-marker-1-b83f5e6d10",
                                            "secret-marker-2-4a9c0e7b35", "secret-marker-3-e16d2f8c97"};
 
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-  return value;
-}
+using json_service_testing::ParseJsonText;
 
 // ---- masked and wiped requests ------------------------------------------------
 
@@ -169,7 +163,7 @@ int MarkersIn(const std::string& request) {
 TEST(ServiceFreedSecretsTest, TheMaskedEchoOverwritesNoCredentialUnwiped) {
   for (const CredentialCase& c : kCredentialCases) {
     SCOPED_TRACE(c.title);
-    Json::Value request = Parse(WithMarkers(c.request));
+    Json::Value request = ParseJsonText(WithMarkers(c.request));
     {
       FreedBlockScan scan(kMarkers);
       {
@@ -191,7 +185,7 @@ TEST(ServiceFreedSecretsTest, TheMaskedEchoOverwritesNoCredentialUnwiped) {
 TEST(ServiceFreedSecretsTest, AWipedRequestDiesWithoutItsCredentials) {
   for (const CredentialCase& c : kCredentialCases) {
     SCOPED_TRACE(c.title);
-    auto* request = new Json::Value(Parse(WithMarkers(c.request)));
+    auto* request = new Json::Value(ParseJsonText(WithMarkers(c.request)));
     FreedBlockScan scan(kMarkers);
     LoginLogicQorService::WipeSecrets(*request);
     delete request;
@@ -226,20 +220,12 @@ TEST(ServiceFreedSecretsTest, AQueueDestroyedWithTextsWipesEachWhole) {
   EXPECT_EQ(0, scan.copies(1));
 }
 
-class ServiceFreedSecretsServiceTest : public manager_testing::ManagerFixture {
+class ServiceFreedSecretsServiceTest : public json_service_testing::JsonServiceFixture {
  protected:
   // The process's service object, created on first use.
   static loginlogic::LoginLogicService* CreatedService() {
     ProcessRecvMsg("{}");
     return loginlogic::g_pstService.load();
-  }
-  void TearDown() override {
-    ServiceShutDown();
-    char* text = nullptr;
-    while (SendMsgExport(&text)) {
-      FreeExportMsg(text);
-    }
-    ManagerFixture::TearDown();
   }
 };
 
@@ -255,7 +241,7 @@ TEST_F(ServiceFreedSecretsServiceTest, TheServiceThreadWipesAReceivedTextToItsFu
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_NE(nullptr, text);
-  EXPECT_EQ(41u, Parse(text)["sno"].asUInt());
+  EXPECT_EQ(41u, ParseJsonText(text)["sno"].asUInt());
   FreeExportMsg(text);
   ServiceShutDown();
   scan.stop();
@@ -281,7 +267,7 @@ TEST_F(ServiceFreedSecretsServiceTest, TheStatusNotificationLeavesNoTokenInAFree
   // The host still receives every token.
   char* text = nullptr;
   ASSERT_TRUE(SendMsgExport(&text));
-  const Json::Value sent = Parse(text);
+  const Json::Value sent = ParseJsonText(text);
   FreeExportMsg(text);
   EXPECT_EQ(kMarkers[0], sent["param"]["login_token"].asString());
   EXPECT_EQ(kMarkers[1], sent["param"]["refresh_token"].asString());

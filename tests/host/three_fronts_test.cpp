@@ -19,6 +19,7 @@
 #include "loginlogic_kro.h"
 #include "loginlogic_message.h"
 #include "loginlogic_service.h"
+#include "json_service_fixture.h"
 #include "manager_fixture.h"
 #include "qor_login/events.h"
 #include "qor_login/qor_login.h"
@@ -178,14 +179,7 @@ void put(char (&field)[N], const std::string& text) {
   std::memcpy(field, text.data(), text.size() < N ? text.size() : N - 1);
 }
 
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-  return value;
-}
+using json_service_testing::ParseJsonText;
 
 class ThreeFrontsTest : public manager_testing::ManagerFixture, public ::testing::WithParamInterface<LoginCase> {
  protected:
@@ -239,7 +233,7 @@ class ThreeFrontsTest : public manager_testing::ManagerFixture, public ::testing
   void drainJson() {
     char* text = nullptr;
     while (SendMsgExport(&text)) {
-      Json::Value reply = Parse(text);
+      Json::Value reply = ParseJsonText(text);
       FreeExportMsg(text);
       jsonReplies_.push_back(reply);
     }

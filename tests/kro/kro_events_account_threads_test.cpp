@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "host_journal.h"
 #include "kro_events_fixture.h"
 #include "qor_commonlib/testing.h"
 #include "qor_login/event_builders.h"
@@ -18,24 +17,15 @@
 namespace loginlogic {
 namespace {
 
-using manager_testing::HostJournal;
+using kro_events_testing::BytesOf;
 using platform_common::Bytes;
 using qor_login_testing::PutText;
 using qor_login_testing::TextEventBytes;
 
-template <class Record>
-Bytes bytesOf(const Record& record) {
-  return platform_common::CopyBytes(&record, sizeof(record));
-}
-
-class KroAccountEventsTest : public kro_events_testing::KroEventsFixture {
+class KroAccountEventsTest : public kro_events_testing::KroHostedEventsFixture {
  protected:
-  void SetUp() override {
-    KroEventsFixture::SetUp();
-    // The result interface alone: its one entry per answer shows what arrived.
-    host_.registerTargets(false, false, true, false);
-    manager_testing::NameModuleThreads(journal_);
-  }
+  // The result interface alone: its one entry per answer shows what arrived.
+  void registerHost() override { host_.registerTargets(false, false, true, false); }
 
   // One answer the manager finishes on its worker: the telemetry event is closed
   // before the posted command runs, and the host hears of it on the worker.
@@ -82,8 +72,6 @@ class KroAccountEventsTest : public kro_events_testing::KroEventsFixture {
     EXPECT_EQ(journal_.threadOf(delivered), "engine");
   }
 
-  HostJournal journal_;
-  manager_testing::RecordingHost host_{journal_, manager().getCallbackManager()};
   Json::Value lastTelemetry_;
 };
 
@@ -120,13 +108,13 @@ TEST_F(KroAccountEventsTest, RecordsReadForEveryCode) {
   PutText(corp.value, "corp-77");
   PutText(corp.requestId, "req-2");
   const Posted cases[] = {
-      {"user registered", QOR_LOGIN_EVT_USER_REGISTER_RESULT, 0, 0, bytesOf(user), "ut_event_index_user_register",
+      {"user registered", QOR_LOGIN_EVT_USER_REGISTER_RESULT, 0, 0, BytesOf(user), "ut_event_index_user_register",
        R"(result OnUserRegisterResult(0, "", "new-user-token"))"},
-      {"user refused", QOR_LOGIN_EVT_USER_REGISTER_RESULT, 3, 0, bytesOf(user), "ut_event_index_user_register",
+      {"user refused", QOR_LOGIN_EVT_USER_REGISTER_RESULT, 3, 0, BytesOf(user), "ut_event_index_user_register",
        R"(result OnUserRegisterResult(3, "", "new-user-token"))"},
       {"user without record", QOR_LOGIN_EVT_USER_REGISTER_RESULT, 0, 0, Bytes(), "ut_event_index_user_register",
        R"(result OnUserRegisterResult(0, "", ""))"},
-      {"enterprise refused", QOR_LOGIN_EVT_KRO_REGISTER_CORP_RESULT, 8, 0, bytesOf(corp),
+      {"enterprise refused", QOR_LOGIN_EVT_KRO_REGISTER_CORP_RESULT, 8, 0, BytesOf(corp),
        "ut_event_index_register_corp", R"(result OnRegisterCorpResult(8, "", "corp-77"))"},
       {"verification code failed", QOR_LOGIN_EVT_REG_REQUEST_VERIFY_CODE_RESULT, 5, 60, TextEventBytes("10.1.2.3:5060"),
        "ut_event_index_reg_request_verify_code", R"(result OnRegisterRequestVerifyCodeFailed(5, "", 60))"},
@@ -137,7 +125,7 @@ TEST_F(KroAccountEventsTest, RecordsReadForEveryCode) {
   EXPECT_EQ(manager().getLocalTakeoverAddr(), "10.1.2.3:5060") << "kept from the failed answer";
   EXPECT_EQ(lastTelemetry_["body"]["expire"].asInt(), 60);
 
-  expectPosted({"enterprise registered", QOR_LOGIN_EVT_KRO_REGISTER_CORP_RESULT, 0, 0, bytesOf(corp),
+  expectPosted({"enterprise registered", QOR_LOGIN_EVT_KRO_REGISTER_CORP_RESULT, 0, 0, BytesOf(corp),
                 "ut_event_index_register_corp", R"(result OnRegisterCorpResult(0, "", "corp-77"))"});
   EXPECT_EQ(lastTelemetry_["body"]["corpId"].asString(), "corp-77");
   EXPECT_EQ(lastTelemetry_["body"]["serverRequestId"].asString(), "req-2");
@@ -150,7 +138,7 @@ TEST_F(KroAccountEventsTest, RecordsReadForEveryCode) {
   sent.expire = 120;
   PutText(sent.bindPhone, "+86 138****0000");
   PutText(sent.bindEmail, "u***@example.test");
-  expectPosted({"reset code refused", QOR_LOGIN_EVT_PWD_SEND_VERIFY_CODE_RESULT, 6, 0, bytesOf(sent),
+  expectPosted({"reset code refused", QOR_LOGIN_EVT_PWD_SEND_VERIFY_CODE_RESULT, 6, 0, BytesOf(sent),
                 "ut_event_index_pwd_send_verify_code",
                 R"(result OnPwdSendReqVerifyCodeFailed(6, "", {PwdReqestVerifyCodeResult}))"});
   const auto delivered = journal_.record<PwdReqestVerifyCodeResult>("OnPwdSendReqVerifyCodeFailed");
@@ -258,13 +246,13 @@ TEST_F(KroAccountEventsTest, WeChatBindingIsPostedForSuccessOnly) {
   tagLOGIN_S_BIND_WECHAT_RESULT record{};
   PutText(record.name, "wechat-name");
   record.bindStatus = 2;
-  expectPosted({"bound", QOR_LOGIN_EVT_KRO_BINDACCOUNT_BY_WECHAT_RESULT, 0, 0, bytesOf(record), nullptr,
+  expectPosted({"bound", QOR_LOGIN_EVT_KRO_BINDACCOUNT_BY_WECHAT_RESULT, 0, 0, BytesOf(record), nullptr,
                 R"(result OnBindAccountByWeChatResult(0, 2, "wechat-name"))"});
   expectPosted({"bound without record", QOR_LOGIN_EVT_KRO_BINDACCOUNT_BY_WECHAT_RESULT, 0, 0, Bytes(), nullptr,
                 R"(result OnBindAccountByWeChatResult(0, 0, ""))"});
 
   journal_.clear();
-  deliverAndSettle(QOR_LOGIN_EVT_KRO_BINDACCOUNT_BY_WECHAT_RESULT, 5, 0, bytesOf(record));
+  deliverAndSettle(QOR_LOGIN_EVT_KRO_BINDACCOUNT_BY_WECHAT_RESULT, 5, 0, BytesOf(record));
   EXPECT_TRUE(journal_.entries().empty());
 }
 

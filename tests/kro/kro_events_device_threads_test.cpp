@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "host_journal.h"
 #include "kro_events_fixture.h"
 #include "loginlogic_encrypt_utils.h"
 #include "qor_commonlib/testing.h"
@@ -25,15 +24,10 @@
 namespace loginlogic {
 namespace {
 
-using manager_testing::HostJournal;
+using kro_events_testing::BytesOf;
 using platform_common::Bytes;
 using qor_login_testing::PutText;
 using qor_login_testing::TextEventBytes;
-
-template <class Record>
-Bytes bytesOf(const Record& record) {
-  return platform_common::CopyBytes(&record, sizeof(record));
-}
 
 std::string reveal(const SecureString& protectedText) {
   char clear[512] = {};
@@ -44,13 +38,9 @@ std::string reveal(const SecureString& protectedText) {
   return clear;
 }
 
-class KroDeviceEventsTest : public kro_events_testing::KroEventsFixture {
+class KroDeviceEventsTest : public kro_events_testing::KroHostedEventsFixture {
  protected:
-  void SetUp() override {
-    KroEventsFixture::SetUp();
-    host_.registerTargets(false, false, true, true);
-    manager_testing::NameModuleThreads(journal_);
-  }
+  void registerHost() override { host_.registerTargets(false, false, true, true); }
   void TearDown() override {
     manager().UpdatePairCode("");
     KroEventsFixture::TearDown();
@@ -93,9 +83,6 @@ class KroDeviceEventsTest : public kro_events_testing::KroEventsFixture {
     }
     return false;
   }
-
-  HostJournal journal_;
-  manager_testing::RecordingHost host_{journal_, manager().getCallbackManager()};
 };
 
 // Activation: the fields for a success, the message for every code.
@@ -109,14 +96,14 @@ TEST_F(KroDeviceEventsTest, ActivationCarriesItsMessageForEveryCode) {
   PutText(record.text5, "t5");
   PutText(record.text8, "t8");
   const std::string entry = R"(result OnActiveByCodeResult(0, "activated", {ActiveByCodeRspInfo}))";
-  expectPostedOnly(QOR_LOGIN_EVT_ACTIVE_BY_CODE_RESULT, 0, bytesOf(record), entry);
+  expectPostedOnly(QOR_LOGIN_EVT_ACTIVE_BY_CODE_RESULT, 0, BytesOf(record), entry);
   auto info = journal_.record<ActiveByCodeRspInfo>("OnActiveByCodeResult");
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(std::vector<std::string>({info->text1, info->text2, info->text3, info->text4, info->text5, info->text8}),
             std::vector<std::string>({"t1", "", "t3", "t4", "t5", "t8"}));
   EXPECT_EQ(info->value1, 512);
 
-  expectPostedOnly(QOR_LOGIN_EVT_ACTIVE_BY_CODE_RESULT, 21, bytesOf(record),
+  expectPostedOnly(QOR_LOGIN_EVT_ACTIVE_BY_CODE_RESULT, 21, BytesOf(record),
                    R"(result OnActiveByCodeResult(21, "activated", {ActiveByCodeRspInfo}))");
   info = journal_.record<ActiveByCodeRspInfo>("OnActiveByCodeResult");
   EXPECT_EQ(info->text1, "");
@@ -155,7 +142,7 @@ TEST_F(KroDeviceEventsTest, QrCodeAnswers) {
        "OnQueryActiveQrCodeDetailFailed", false},
   };
   for (const Case& c : cases) {
-    expectPostedOnly(QOR_LOGIN_EVT_QUERYQR_CODE_DETAIL_RESULT, c.code, bytesOf(detail), c.entry);
+    expectPostedOnly(QOR_LOGIN_EVT_QUERYQR_CODE_DETAIL_RESULT, c.code, BytesOf(detail), c.entry);
     const auto info = journal_.record<QueryQrCodeDetailRspInfo>(c.kept);
     ASSERT_TRUE(info.has_value());
     const std::vector<std::string> texts = {info->text1, info->text2, info->text3, info->text4,
@@ -171,7 +158,7 @@ TEST_F(KroDeviceEventsTest, QrCodeAnswers) {
   qr.value1 = 3;
   qr.flag1 = 0x10000;
   PutText(qr.message, "qr message");
-  expectPostedOnly(QOR_LOGIN_EVT_QUERYQR_CODE_RESULT, 0, bytesOf(qr),
+  expectPostedOnly(QOR_LOGIN_EVT_QUERYQR_CODE_RESULT, 0, BytesOf(qr),
                    R"(result OnQueryActiveQrCodeResult(0, "qr message", {QueryQrCodeRspInfo}))");
   const auto info = journal_.record<QueryQrCodeRspInfo>("OnQueryActiveQrCodeResult");
   EXPECT_EQ(info->text1, "qr");
@@ -182,7 +169,7 @@ TEST_F(KroDeviceEventsTest, QrCodeAnswers) {
 TEST_F(KroDeviceEventsTest, SipStatusMessageForEveryCode) {
   tagLOGIN_S_SIP_REGISTER_STATUS_RESULT record{};
   PutText(record.message, "sip registered");
-  expectPostedOnly(QOR_LOGIN_EVT_REPORT_SIP_REGISTER_STATUS_RESULT, 3, bytesOf(record),
+  expectPostedOnly(QOR_LOGIN_EVT_REPORT_SIP_REGISTER_STATUS_RESULT, 3, BytesOf(record),
                    R"(result OnReportSipRegisterStatusResult(3, "sip registered"))");
   expectPostedOnly(QOR_LOGIN_EVT_REPORT_SIP_REGISTER_STATUS_RESULT, 0, Bytes(),
                    R"(result OnReportSipRegisterStatusResult(0, ""))");
@@ -196,7 +183,7 @@ TEST_F(KroDeviceEventsTest, ProjectionCodeGoesBothWays) {
   PutText(record.projectCode, "PC-42");
   PutText(record.tmpKey, "temporary-key");
   record.validTime = 120;
-  EXPECT_EQ(deliverGated(QOR_LOGIN_EVT_GET_PROJECTION_CODE_RESULT, 0, bytesOf(record)),
+  EXPECT_EQ(deliverGated(QOR_LOGIN_EVT_GET_PROJECTION_CODE_RESULT, 0, BytesOf(record)),
             std::vector<std::string>{"notify OnRequestPairCodeNotify({PairCodeResult})"});
   EXPECT_EQ(journal_.entries(),
             (std::vector<std::string>{"notify OnRequestPairCodeNotify({PairCodeResult})",
@@ -211,7 +198,7 @@ TEST_F(KroDeviceEventsTest, ProjectionCodeGoesBothWays) {
   // A failure is heard by neither; a missing record posts nothing, and the
   // newer interface hears an empty code.
   commonlib_testing::LogCapture log;
-  EXPECT_TRUE(deliverGated(QOR_LOGIN_EVT_GET_PROJECTION_CODE_RESULT, 6, bytesOf(record)).empty());
+  EXPECT_TRUE(deliverGated(QOR_LOGIN_EVT_GET_PROJECTION_CODE_RESULT, 6, BytesOf(record)).empty());
   EXPECT_TRUE(journal_.entries().empty());
   expectRelayedOnly(QOR_LOGIN_EVT_GET_PROJECTION_CODE_RESULT, 0, Bytes(),
                     "notify OnRequestPairCodeNotify({PairCodeResult})");
@@ -270,7 +257,7 @@ TEST_F(KroDeviceEventsTest, DeviceResourcesForSuccessOnly) {
   record.isEnableShareVmr = 1;
   record.resourceStatus = 4;
   commonlib_testing::LogCapture log;
-  expectRelayedOnly(QOR_LOGIN_EVT_QUERY_DEVICE_RESOURCE_RESULT, 0, bytesOf(record),
+  expectRelayedOnly(QOR_LOGIN_EVT_QUERY_DEVICE_RESOURCE_RESULT, 0, BytesOf(record),
                     R"(result OnQueryDeviceResourceResult(0, "", {QueryDeviceResourceResult}))");
   auto info = journal_.record<QueryDeviceResourceResult>("OnQueryDeviceResourceResult");
   ASSERT_TRUE(info.has_value());
@@ -286,7 +273,7 @@ TEST_F(KroDeviceEventsTest, DeviceResourcesForSuccessOnly) {
   commonlib_testing::FlushLog();
   EXPECT_FALSE(log.contains("guest-secret-pwd"));
 
-  expectRelayedOnly(QOR_LOGIN_EVT_QUERY_DEVICE_RESOURCE_RESULT, 3, bytesOf(record),
+  expectRelayedOnly(QOR_LOGIN_EVT_QUERY_DEVICE_RESOURCE_RESULT, 3, BytesOf(record),
                     R"(result OnQueryDeviceResourceResult(3, "", {QueryDeviceResourceResult}))");
   info = journal_.record<QueryDeviceResourceResult>("OnQueryDeviceResourceResult");
   EXPECT_EQ(info->vmrResource.vmrId, "");
@@ -322,11 +309,11 @@ TEST_F(KroDeviceEventsTest, OfflinePairingCachesTheTokenSealedAndAsksForTheTicke
   PutText(answer.text1, "nonce");
   PutText(answer.text2, "ticket");
   const std::string reported = R"(result OnRequestPairResult(0, "", {RequestOfflinePairRes}))";
-  expectRelayedOnly(QOR_LOGIN_EVT_QUERY_NONCE_TICKET_RESULT, 0, bytesOf(answer), reported);
+  expectRelayedOnly(QOR_LOGIN_EVT_QUERY_NONCE_TICKET_RESULT, 0, BytesOf(answer), reported);
   auto pair = journal_.record<RequestOfflinePairRes>("OnRequestPairResult");
   EXPECT_EQ(pair->text1, "nonce");
   EXPECT_EQ(pair->text2, "ticket");
-  expectRelayedOnly(QOR_LOGIN_EVT_QUERY_NONCE_TICKET_RESULT, 9, bytesOf(answer),
+  expectRelayedOnly(QOR_LOGIN_EVT_QUERY_NONCE_TICKET_RESULT, 9, BytesOf(answer),
                     R"(result OnRequestPairResult(9, "", {RequestOfflinePairRes}))");
   pair = journal_.record<RequestOfflinePairRes>("OnRequestPairResult");
   EXPECT_EQ(pair->text1, "");

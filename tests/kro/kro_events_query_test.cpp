@@ -18,15 +18,11 @@
 
 namespace {
 
+using kro_events_testing::BytesOf;
 using kro_events_testing::KroEventsFixture;
 using manager_testing::HostJournal;
 using manager_testing::RecordingHost;
 using qor_login_testing::PutText;
-
-template <class Record>
-platform_common::Bytes bytesOf(const Record& record) {
-  return platform_common::CopyBytes(&record, sizeof(record));
-}
 
 class KroEventsQueryTest : public KroEventsFixture {
  protected:
@@ -75,7 +71,7 @@ TEST_F(KroEventsQueryTest, RegionInformationIsFilledOnlyForASuccessWithRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.param1) + (c.withRecord ? " with record" : " without record"));
     expectResult(QOR_LOGIN_EVT_QUERY_REGION_INFO_RESULT, c.param1, 0,
-                 c.withRecord ? bytesOf(record) : platform_common::Bytes(),
+                 c.withRecord ? BytesOf(record) : platform_common::Bytes(),
                  "result OnQueryRegionInfoResult(" + std::to_string(c.param1) + ", \"\", {RegionInfo})");
     const auto info = journal.record<loginlogic::RegionInfo>("OnQueryRegionInfoResult");
     ASSERT_TRUE(info.has_value());
@@ -105,7 +101,7 @@ TEST_F(KroEventsQueryTest, RegionControlTakesParam2AsNonceValueUnlessFilled) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(event.operation) + " " + std::to_string(c.param1) +
                    (c.withRecord ? " with record" : " without record"));
-      expectResult(event.eventId, c.param1, 9, c.withRecord ? bytesOf(record) : platform_common::Bytes(),
+      expectResult(event.eventId, c.param1, 9, c.withRecord ? BytesOf(record) : platform_common::Bytes(),
                    "result " + std::string(event.operation) + "(" + std::to_string(c.param1) +
                        ", \"\", {RegionControlInfo})");
       const auto info = journal.record<loginlogic::RegionControlInfo>(event.operation);
@@ -126,7 +122,7 @@ TEST_F(KroEventsQueryTest, NonceIsReportedAsFoundOrNotWhateverTheCode) {
   PutText(record.text1, "second-text");
   for (unsigned int code : {0u, 7u}) {
     SCOPED_TRACE(code);
-    expectResult(QOR_LOGIN_EVT_GET_NONCE_RESULT, code, 0, bytesOf(record),
+    expectResult(QOR_LOGIN_EVT_GET_NONCE_RESULT, code, 0, BytesOf(record),
                  "result OnQueryNonceResult(0, \"\", \"nonce-text\", \"second-text\")");
   }
   expectResult(QOR_LOGIN_EVT_GET_NONCE_RESULT, 0, 0, platform_common::Bytes(),
@@ -147,7 +143,7 @@ TEST_F(KroEventsQueryTest, NonceByTypeTakesTextsFromAnyRecordAndTheValueOnlyOnSu
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.param1) + (c.withRecord ? " with record" : " without record"));
     expectResult(QOR_LOGIN_EVT_GET_NONCE_BY_TYPE_RESULT, c.param1, 4,
-                 c.withRecord ? bytesOf(record) : platform_common::Bytes(),
+                 c.withRecord ? BytesOf(record) : platform_common::Bytes(),
                  "result OnQueryNonceInfoByTypeResult(" + std::to_string(c.param1) + ", \"\", {NonceInfoResult})");
     const auto info = journal.record<loginlogic::NonceInfoResult>("OnQueryNonceInfoByTypeResult");
     ASSERT_TRUE(info.has_value());
@@ -179,7 +175,7 @@ TEST_F(KroEventsQueryTest, SsoAnswersCarryTheirTextsOnlyOnSuccess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + (c.withRecord ? " with record" : " without record"));
     expectResult(QOR_LOGIN_EVT_QUERY_SSO_SCHEMA_CONFIG_RESULT, c.code, 0,
-                 c.withRecord ? bytesOf(schema) : platform_common::Bytes(),
+                 c.withRecord ? BytesOf(schema) : platform_common::Bytes(),
                  "result OnQuerySSOSchemaConfigResult(" + std::to_string(c.code) + ", \"\", {SSOSchemaConfigRes})");
     const auto config = journal.record<loginlogic::SSOSchemaConfigRes>("OnQuerySSOSchemaConfigResult");
     ASSERT_TRUE(config.has_value());
@@ -193,7 +189,7 @@ TEST_F(KroEventsQueryTest, InvitationCodeIsAbsentUnlessASuccessCarriesIt) {
   PutText(record.text2, "invite-2");
   record.value1 = 11;
   record.value2 = -12;
-  expectResult(QOR_LOGIN_EVT_KRO_QUERY_INVITATION_CODE_RESULT, 0, 0, bytesOf(record),
+  expectResult(QOR_LOGIN_EVT_KRO_QUERY_INVITATION_CODE_RESULT, 0, 0, BytesOf(record),
                "result OnQueryInvitationCodeResult(0, \"\", {InvitationCodeResult})");
   const auto code = journal.record<loginlogic::InvitationCodeResult>("OnQueryInvitationCodeResult");
   ASSERT_TRUE(code.has_value());
@@ -201,7 +197,7 @@ TEST_F(KroEventsQueryTest, InvitationCodeIsAbsentUnlessASuccessCarriesIt) {
   EXPECT_EQ(code->text2, "invite-2");
   EXPECT_EQ(code->value1, 11);
   EXPECT_EQ(code->value2, -12);
-  expectResult(QOR_LOGIN_EVT_KRO_QUERY_INVITATION_CODE_RESULT, 6, 0, bytesOf(record),
+  expectResult(QOR_LOGIN_EVT_KRO_QUERY_INVITATION_CODE_RESULT, 6, 0, BytesOf(record),
                "result OnQueryInvitationCodeResult(6, \"\", null)");
   expectResult(QOR_LOGIN_EVT_KRO_QUERY_INVITATION_CODE_RESULT, 0, 0, platform_common::Bytes(),
                "result OnQueryInvitationCodeResult(0, \"\", null)");

@@ -19,6 +19,7 @@
 
 namespace {
 
+using kro_events_testing::BytesOf;
 using kro_events_testing::KroEventsFixture;
 using qor_login_testing::PutText;
 
@@ -41,11 +42,6 @@ std::vector<commonutil::testing::AuditCall> auditCalls(const std::string& functi
     }
   }
   return found;
-}
-
-template <class Record>
-platform_common::Bytes bytesOf(const Record& record) {
-  return platform_common::CopyBytes(&record, sizeof(record));
 }
 
 tagLOGIN_S_IMAGE_AUDIT_UPLOAD_INFO auditFile() {
@@ -85,7 +81,7 @@ TEST_F(KroEventsUploadTest, AuditFileAnswerReachesUploaderOrUtilityModule) {
     qor_track::testing::ClearJournal();
     commonlib_testing::LogCapture log;
     deliver(QOR_LOGIN_EVT_GENERATE_IMAGE_AUDIT_JOB_RESULT, c.param1, c.param2,
-            c.withRecord ? bytesOf(auditFile()) : platform_common::Bytes());
+            c.withRecord ? BytesOf(auditFile()) : platform_common::Bytes());
     commonlib_testing::FlushLog();
 
     EXPECT_TRUE(log.contains("start"));
@@ -124,7 +120,7 @@ TEST_F(KroEventsUploadTest, AuditJobAnswerIsReportedWithItsTask) {
   tagLOGIN_S_IMAGE_AUDIT_JOB_RESULT record{};
   PutText(record.text, "job-task-4");
   record.userData = 77;
-  deliver(QOR_LOGIN_EVT_START_IMAGE_AUDIT_JOB_RESULT, 3, 0, bytesOf(record));
+  deliver(QOR_LOGIN_EVT_START_IMAGE_AUDIT_JOB_RESULT, 3, 0, BytesOf(record));
   const auto reports = auditCalls("OnReportAuditTaskCallback");
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].code, 3u);
@@ -218,7 +214,7 @@ TEST_F(KroEventsUploadTest, UploadAddressesReachTheirUploadersOrTelemetry) {
     SCOPED_TRACE(c.name);
     qor_track::testing::ClearJournal();
     commonlib_testing::LogCapture log;
-    deliver(c.eventId, c.param1, 0, c.withRecord ? bytesOf(uploadAddress()) : platform_common::Bytes());
+    deliver(c.eventId, c.param1, 0, c.withRecord ? BytesOf(uploadAddress()) : platform_common::Bytes());
     commonlib_testing::FlushLog();
 
     EXPECT_EQ(log.contains("OnRequestUploadKeyLogUrlResult not available yet") ||
@@ -308,7 +304,7 @@ TEST_F(KroEventsUpgradeTest, DownloadProgressAndResultReachTheHost) {
   progress.value1 = 42;
   progress.amount1 = 5000000000ull;
   progress.amount2 = 1234ull;
-  deliver(QOR_LOGIN_EVT_DOWNLOAD_PROGRESS, 0, 0, bytesOf(progress));
+  deliver(QOR_LOGIN_EVT_DOWNLOAD_PROGRESS, 0, 0, BytesOf(progress));
   expectOnly("notify OnDownloadUpgradeFileProgressNotify(0, {DownloadProgressInfoResult})");
   auto kept = journal.record<loginlogic::DownloadProgressInfoResult>("OnDownloadUpgradeFileProgressNotify");
   ASSERT_TRUE(kept.has_value());

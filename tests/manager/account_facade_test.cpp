@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_records.h"
 #include "host_journal.h"
 #include "loginlogic.h"
 #include "loginlogic_kro.h"
@@ -28,20 +29,8 @@
 namespace {
 
 using namespace loginlogic;
-
-template <std::size_t N>
-std::string text(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-template <class Record>
-Record lastRecord(const std::string& function) {
-  const auto call = qor_login_testing::LastCall(function);
-  EXPECT_TRUE(call.has_value()) << function;
-  const auto record = call ? call->RecordAs<Record>() : std::nullopt;
-  EXPECT_TRUE(record.has_value()) << function;
-  return record.value_or(Record{});
-}
+using manager_testing::FieldText;
+using manager_testing::LastRecord;
 
 template <class Record>
 bool allZero(const Record& record) {
@@ -87,15 +76,15 @@ TEST_F(AccountFacadeTest, GuestJoinRecordsCarryTheirFieldsInTheEnginesOrder) {
   info.value2 = 2;
   info.value3 = 3;
   ASSERT_EQ(0, facade().AnonymousGetConfInfo(info));
-  const auto conf = lastRecord<tagLOGIN_S_ANONYMOUS_GET_CONF_INFO>("qor_login_anonymous_get_conf_info");
-  EXPECT_EQ("one", text(conf.text1));
-  EXPECT_EQ("two", text(conf.text2));
-  EXPECT_EQ("three", text(conf.text3));
+  const auto conf = LastRecord<tagLOGIN_S_ANONYMOUS_GET_CONF_INFO>("qor_login_anonymous_get_conf_info");
+  EXPECT_EQ("one", FieldText(conf.text1));
+  EXPECT_EQ("two", FieldText(conf.text2));
+  EXPECT_EQ("three", FieldText(conf.text3));
   EXPECT_EQ(2u, conf.value2);
   EXPECT_EQ(3u, conf.value3);
   EXPECT_FALSE(manager().getSipUserAgent().empty());
-  EXPECT_EQ(manager().getSipUserAgent(), text(conf.sipUserAgent));
-  EXPECT_EQ("four", text(conf.text4));
+  EXPECT_EQ(manager().getSipUserAgent(), FieldText(conf.sipUserAgent));
+  EXPECT_EQ("four", FieldText(conf.text4));
   EXPECT_EQ(1u, conf.value1);
 
   LoginAnonymousCheckSliderParam check;
@@ -105,11 +94,11 @@ TEST_F(AccountFacadeTest, GuestJoinRecordsCarryTheirFieldsInTheEnginesOrder) {
   check.text1 = "after";
   commonlib_testing::LogCapture log;
   ASSERT_EQ(0, facade().AnonymousCheckSlider(check));
-  const auto slider = lastRecord<tagLOGIN_S_ANONYMOUS_CHECK_SLIDER>("qor_login_anonymous_check_slider");
-  EXPECT_EQ("slider-token", text(slider.text1));
+  const auto slider = LastRecord<tagLOGIN_S_ANONYMOUS_CHECK_SLIDER>("qor_login_anonymous_check_slider");
+  EXPECT_EQ("slider-token", FieldText(slider.text1));
   EXPECT_EQ(40u, slider.value1);
   EXPECT_EQ(900u, slider.value2);
-  EXPECT_EQ("after", text(slider.text2));
+  EXPECT_EQ("after", FieldText(slider.text2));
   EXPECT_FALSE(log.contains("slider-token"));
 
   LoginAnonymousServerParam server;
@@ -118,7 +107,7 @@ TEST_F(AccountFacadeTest, GuestJoinRecordsCarryTheirFieldsInTheEnginesOrder) {
   ASSERT_EQ(0, facade().AnonymousSetServerParam(server));
   const auto anonymous = qor_login_testing::CurrentSettings().anonymousServer;
   ASSERT_TRUE(anonymous.has_value());
-  EXPECT_EQ("guest.example", text(anonymous->address));
+  EXPECT_EQ("guest.example", FieldText(anonymous->address));
   EXPECT_EQ(443u, anonymous->port);
 
   LoginAnonymousAuthParam auth;
@@ -131,33 +120,33 @@ TEST_F(AccountFacadeTest, GuestJoinRecordsCarryTheirFieldsInTheEnginesOrder) {
 TEST_F(AccountFacadeTest, ApplicantsSlidersAndQueriesFillTheirRecordsAndNullsAreRefusedOrEmpty) {
   commonlib_testing::LogCapture log;
   ASSERT_EQ(0, facade().DealCorpApplicant("applicant-1", true));
-  auto deal = lastRecord<tagLOGIN_S_DEAL_CORP_APPLICANT>("qor_login_deal_corp_applicant");
+  auto deal = LastRecord<tagLOGIN_S_DEAL_CORP_APPLICANT>("qor_login_deal_corp_applicant");
   EXPECT_EQ(1u, deal.agree);
-  EXPECT_EQ("applicant-1", text(deal.applicantId));
+  EXPECT_EQ("applicant-1", FieldText(deal.applicantId));
   const std::string longId(300, 'a');
   ASSERT_EQ(0, facade().DealCorpApplicant(longId.c_str(), false));
-  deal = lastRecord<tagLOGIN_S_DEAL_CORP_APPLICANT>("qor_login_deal_corp_applicant");
+  deal = LastRecord<tagLOGIN_S_DEAL_CORP_APPLICANT>("qor_login_deal_corp_applicant");
   EXPECT_EQ(0u, deal.agree);
-  EXPECT_EQ("", text(deal.applicantId));
+  EXPECT_EQ("", FieldText(deal.applicantId));
   EXPECT_TRUE(log.contains("secure func return err:"));
   ASSERT_EQ(0, facade().DealCorpApplicant(nullptr, true));
-  EXPECT_EQ("", text(lastRecord<tagLOGIN_S_DEAL_CORP_APPLICANT>("qor_login_deal_corp_applicant").applicantId));
+  EXPECT_EQ("", FieldText(LastRecord<tagLOGIN_S_DEAL_CORP_APPLICANT>("qor_login_deal_corp_applicant").applicantId));
 
   CheckControllerSliderInfoParam controller;
   controller.token = "controller-token";
   controller.pointX = 7;
   controller.slideTime = 8;
   ASSERT_EQ(0, facade().CheckControllerSlider(&controller));
-  const auto checked = lastRecord<tagLOGIN_S_CHECK_CONTROLLER_SLIDER>("qor_login_check_controller_slider");
-  EXPECT_EQ("controller-token", text(checked.text));
+  const auto checked = LastRecord<tagLOGIN_S_CHECK_CONTROLLER_SLIDER>("qor_login_check_controller_slider");
+  EXPECT_EQ("controller-token", FieldText(checked.text));
   EXPECT_EQ(7u, checked.pointX);
   EXPECT_EQ(8u, checked.slideTime);
   EXPECT_FALSE(log.contains("controller-token"));
 
   ASSERT_EQ(0, facade().QueryCaCertVerion(nullptr));
-  EXPECT_TRUE(allZero(lastRecord<tagLOGIN_S_QUERY_CA_CERT_VERSION>("qor_login_query_ca_cert_version")));
+  EXPECT_TRUE(allZero(LastRecord<tagLOGIN_S_QUERY_CA_CERT_VERSION>("qor_login_query_ca_cert_version")));
   ASSERT_EQ(0, facade().QueryRegionInfo(nullptr));
-  EXPECT_TRUE(allZero(lastRecord<tagLOGIN_S_QUERY_REGION_INFO>("qor_login_query_region_info")));
+  EXPECT_TRUE(allZero(LastRecord<tagLOGIN_S_QUERY_REGION_INFO>("qor_login_query_region_info")));
   ASSERT_EQ(0, facade().QueryInvitationCode(nullptr));
   EXPECT_EQ("", qor_login_testing::LastCall("qor_login_query_invitation_code")->RecordText());
 
@@ -209,15 +198,15 @@ TEST_F(AccountFacadeTest, RegionControlGoesToTheEngineOnlyWhileTheManagementLink
     EXPECT_EQ(usable ? 1u : 0u, qor_login_testing::CallCount("qor_login_query_region_control_info_ex"));
     EXPECT_EQ(usable ? 0u : 1u, zel_conf_testing::Calls("QueryRegionControlInfo").size());
     if (usable) {
-      const auto sent = lastRecord<tagLOGIN_S_QUERY_REGION_CONTROL>("qor_login_query_region_control_info");
+      const auto sent = LastRecord<tagLOGIN_S_QUERY_REGION_CONTROL>("qor_login_query_region_control_info");
       EXPECT_EQ(4u, sent.value);
-      EXPECT_EQ("conf-77", text(sent.text1));
-      EXPECT_EQ("region-text", text(sent.text2));
+      EXPECT_EQ("conf-77", FieldText(sent.text1));
+      EXPECT_EQ("region-text", FieldText(sent.text2));
     } else {
       const auto sent = zel_conf_testing::Calls("QueryRegionControlInfoEx").back().RecordAs<tagZelQueryRegionControlExParam>();
       ASSERT_TRUE(sent.has_value());
-      EXPECT_EQ("conf-78", text(sent->confId));
-      EXPECT_EQ("region-ex", text(sent->text2));
+      EXPECT_EQ("conf-78", FieldText(sent->confId));
+      EXPECT_EQ("region-ex", FieldText(sent->text2));
       EXPECT_EQ(5, sent->value);
       EXPECT_TRUE(log.contains("queryRegionControlInfo: conf-77"));
       EXPECT_TRUE(log.contains("confId: conf-78"));
@@ -238,9 +227,9 @@ TEST_F(AccountFacadeTest, TheServiceTemplateStoresItsChoiceAndTheRegionSwitchSto
   EXPECT_EQ("corp-9", stored.corpId);
   EXPECT_EQ("region-a", stored.regionName);
   EXPECT_EQ("2", stored.confMode);
-  auto sent = lastRecord<tagLOGIN_S_GET_SERVICE_TEMPLATE>("qor_login_get_service_template");
-  EXPECT_EQ("corp-9", text(sent.corpId));
-  EXPECT_EQ("region-a", text(sent.regionName));
+  auto sent = LastRecord<tagLOGIN_S_GET_SERVICE_TEMPLATE>("qor_login_get_service_template");
+  EXPECT_EQ("corp-9", FieldText(sent.corpId));
+  EXPECT_EQ("region-a", FieldText(sent.regionName));
   EXPECT_EQ(2u, sent.confMode);
   const auto written = qor_track::testing::CallsOf("Track_AddUserTrack");
   ASSERT_EQ(1u, written.size());
@@ -248,9 +237,9 @@ TEST_F(AccountFacadeTest, TheServiceTemplateStoresItsChoiceAndTheRegionSwitchSto
   EXPECT_NE(std::string::npos, written[0].args["bodyText"].asString().find(R"("corpId":"own-corp")"));
 
   ASSERT_EQ(0, facade().SwitchRegion("region-b"));
-  sent = lastRecord<tagLOGIN_S_GET_SERVICE_TEMPLATE>("qor_login_get_service_template");
-  EXPECT_EQ("corp-9", text(sent.corpId));
-  EXPECT_EQ("region-b", text(sent.regionName));
+  sent = LastRecord<tagLOGIN_S_GET_SERVICE_TEMPLATE>("qor_login_get_service_template");
+  EXPECT_EQ("corp-9", FieldText(sent.corpId));
+  EXPECT_EQ("region-b", FieldText(sent.regionName));
   EXPECT_EQ(1u, sent.confMode);
   const auto after = manager().getLoginManagerInfo().authInfo;
   EXPECT_EQ("region-a", after.regionName);
@@ -266,8 +255,8 @@ TEST_F(AccountFacadeTest, NoncesCarryTheGatewayTokenWhichNeverReachesTheLog) {
   ASSERT_EQ(0, facade().queryNonce());
   EXPECT_EQ("gateway-secret", qor_login_testing::LastCall("qor_login_get_nonce")->RecordText());
   ASSERT_EQ(0, facade().queryNonceInfoByType(6));
-  const auto byType = lastRecord<tagLOGIN_S_GET_NONCE_INFO_BY_TYPE>("qor_login_get_nonce_info_by_type");
-  EXPECT_EQ("gateway-secret", text(byType.token));
+  const auto byType = LastRecord<tagLOGIN_S_GET_NONCE_INFO_BY_TYPE>("qor_login_get_nonce_info_by_type");
+  EXPECT_EQ("gateway-secret", FieldText(byType.token));
   EXPECT_EQ(6u, byType.clientType);
   EXPECT_TRUE(log.contains("queryNonceInfoByType. clientType:6"));
   EXPECT_FALSE(log.contains("gateway-secret"));
@@ -287,16 +276,16 @@ TEST_F(AccountFacadeTest, DeviceSurveyUnbindAndMediaLogTakeTheirOwnPaths) {
   qor_login_testing::ForceResult("qor_login_submit_nss_survey", 4, 1);
   EXPECT_EQ(4, facade().SubmitNssSurvey(survey));
   EXPECT_EQ(std::vector<std::string>{"ut_event_index_submit_nss_survey"}, startedEvents());
-  const auto nss = lastRecord<tagLOGIN_S_SUBMIT_NSS_SURVEY>("qor_login_submit_nss_survey");
-  EXPECT_EQ("conf-3", text(nss.confId));
-  EXPECT_EQ("good", text(nss.text2));
-  EXPECT_EQ("comment", text(nss.text3));
+  const auto nss = LastRecord<tagLOGIN_S_SUBMIT_NSS_SURVEY>("qor_login_submit_nss_survey");
+  EXPECT_EQ("conf-3", FieldText(nss.confId));
+  EXPECT_EQ("good", FieldText(nss.text2));
+  EXPECT_EQ("comment", FieldText(nss.text3));
 
   ThirdAppParam app;
   app.text1 = "chat-app";
   ASSERT_EQ(0, facade().UnbindThirdApp(&app));
   EXPECT_EQ("chat-app", LoginUtilsTelemetry::getUnbindThirdAppName());
-  EXPECT_EQ("chat-app", text(lastRecord<tagLOGIN_S_UNBIND_THIRD_APP>("qor_login_unbind_third_app").appName));
+  EXPECT_EQ("chat-app", FieldText(LastRecord<tagLOGIN_S_UNBIND_THIRD_APP>("qor_login_unbind_third_app").appName));
 
   zel_conf_testing::ForceResult("RequestMediaSeparateLog", 13, 1);
   EXPECT_EQ(13, facade().RequestMediaSeparateLog());

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "host_journal.h"
+#include "engine_records.h"
 #include "loginlogic.h"
 #include "manager_fixture.h"
 #include "qor_commonlib/testing.h"
@@ -20,30 +20,15 @@
 namespace {
 
 using namespace loginlogic;
-using manager_testing::HostJournal;
-using manager_testing::RecordingHost;
+using manager_testing::OnlyRecord;
 namespace engine = qor_login_testing;
 
 constexpr char kProxyPassword[] = "Px-51aa0e93";
 
-class AccountRequestsDeviceTest : public manager_testing::ManagerFixture {
+class AccountRequestsDeviceTest : public manager_testing::HostedManagerFixture {
  protected:
-  void SetUp() override {
-    ManagerFixture::SetUp();
-    host_.registerTargets(false, false, true, false);
-  }
-  void TearDown() override {
-    host_.unregisterAll();
-    ManagerFixture::TearDown();
-  }
+  void registerHost() override { host_.registerTargets(false, false, true, false); }
   static LoginLogic& facade() { return LoginLogic::getInst(); }
-  template <class Record>
-  static Record sent(const std::string& function) {
-    const auto calls = engine::Calls(function);
-    EXPECT_EQ(1u, calls.size()) << function;
-    if (calls.empty()) return Record{};
-    return calls.back().RecordAs<Record>().value_or(Record{});
-  }
   static DeviceInfoForActive device() {
     DeviceInfoForActive info;
     info.activeCode = "ACT-1234";
@@ -69,9 +54,6 @@ class AccountRequestsDeviceTest : public manager_testing::ManagerFixture {
   static ProxyInfo proxy(const std::string& password = kProxyPassword) {
     return ProxyInfo("10.1.2.3", 8080, "proxy-user", SecureString(password.c_str()));
   }
-
-  HostJournal journal_;
-  RecordingHost host_{journal_, manager().getCallbackManager()};
 };
 
 TEST_F(AccountRequestsDeviceTest, MissingInputIsReportedThroughTheOperationsRelay) {
@@ -132,7 +114,7 @@ TEST_F(AccountRequestsDeviceTest, MissingInputIsReportedThroughTheOperationsRela
 TEST_F(AccountRequestsDeviceTest, ActivationAndQrCodeQueryShareTheRecordEachWithItsOwnField) {
   DeviceInfoForActive info = device();
   EXPECT_EQ(0, facade().activeByCode(info));
-  const auto active = sent<tagLOGIN_S_DEVICE_ACTIVE_INFO>("qor_login_active_by_code");
+  const auto active = OnlyRecord<tagLOGIN_S_DEVICE_ACTIVE_INFO>("qor_login_active_by_code");
   EXPECT_STREQ("ACT-1234", active.activeCode);
   EXPECT_STREQ("SN0042", active.sn);
   EXPECT_STREQ("M1", active.deviceModel);
@@ -187,7 +169,7 @@ TEST_F(AccountRequestsDeviceTest, EnterpriseRegistrationSendsTheMappedScaleAndTr
     p.trade = c.trade;
     p.channelPartner = "cp";
     EXPECT_EQ(0, facade().registerCorp(p));
-    const auto r = sent<tagLOGIN_S_REGISTER_CORP>("qor_login_register_corp");
+    const auto r = OnlyRecord<tagLOGIN_S_REGISTER_CORP>("qor_login_register_corp");
     EXPECT_STREQ("auth", r.authToken);
     EXPECT_STREQ("Acme", r.corpName);
     EXPECT_STREQ(c.scaleName, r.scale);
@@ -274,7 +256,7 @@ TEST_F(AccountRequestsDeviceTest, AFailedSettingDoesNotStopTheLaterOnesAndTheSer
   ProxyInfo p = proxy(std::string(128, 'p'));
   EXPECT_EQ(0, facade().registerSetServerInfo(s, p));
   EXPECT_TRUE(log.contains("secure func return err:"));
-  EXPECT_STREQ("", sent<tagLOGIN_S_PROXY_PARAM>("qor_login_set_proxy").password);
+  EXPECT_STREQ("", OnlyRecord<tagLOGIN_S_PROXY_PARAM>("qor_login_set_proxy").password);
 }
 
 TEST_F(AccountRequestsDeviceTest, ARefusedRequestReturnsTheEnginesCode) {
@@ -325,7 +307,7 @@ TEST_F(AccountRequestsDeviceTest, RegistrationPasswordChangeSendsTheRecordAndRep
   param.serverPort = 8443;
   commonlib_testing::LogCapture log;
   LoginLogicPrivate::getInst().changeRegisterPwd(&param);
-  const auto r = sent<tagLOGIN_S_CHANGE_REGISTER_PASSWORD>("qor_login_change_register_password");
+  const auto r = OnlyRecord<tagLOGIN_S_CHANGE_REGISTER_PASSWORD>("qor_login_change_register_password");
   EXPECT_STREQ("alice", r.text1);
   EXPECT_STREQ("old-Pw-1", r.text2);
   EXPECT_STREQ("new-Pw-2", r.text3);
@@ -351,7 +333,7 @@ TEST_F(AccountRequestsDeviceTest, RegistrationPasswordChangeSendsTheRecordAndRep
   engine::Reset();
   std::memset(param.serverAddr, 'a', sizeof(param.serverAddr));
   LoginLogicPrivate::getInst().changeRegisterPwd(&param);
-  EXPECT_STREQ("", sent<tagLOGIN_S_CHANGE_REGISTER_PASSWORD>("qor_login_change_register_password").serverAddr);
+  EXPECT_STREQ("", OnlyRecord<tagLOGIN_S_CHANGE_REGISTER_PASSWORD>("qor_login_change_register_password").serverAddr);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "host_journal.h"
+#include "engine_records.h"
 #include "loginlogic.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_register.h"
@@ -25,36 +25,17 @@
 namespace {
 
 using namespace loginlogic;
-using manager_testing::HostJournal;
-using manager_testing::RecordingHost;
+using manager_testing::OnlyCall;
+using manager_testing::OnlyRecord;
 namespace engine = qor_login_testing;
 
 constexpr char kSecret[] = "Pw-9f3e1c77ab";
 constexpr char kAccount[] = "alice.k@example.org";
 
-class AccountRequestsTest : public manager_testing::ManagerFixture {
+class AccountRequestsTest : public manager_testing::HostedManagerFixture {
  protected:
-  void SetUp() override {
-    ManagerFixture::SetUp();
-    host_.registerTargets(false, false, true, false);
-  }
-  void TearDown() override {
-    host_.unregisterAll();
-    ManagerFixture::TearDown();
-  }
+  void registerHost() override { host_.registerTargets(false, false, true, false); }
   static LoginLogic& facade() { return LoginLogic::getInst(); }
-  // The one call of `function`; fails the test when there is not exactly one.
-  static engine::EngineCall onlyCall(const std::string& function) {
-    const auto calls = engine::Calls(function);
-    EXPECT_EQ(1u, calls.size()) << function;
-    return calls.empty() ? engine::EngineCall() : calls.back();
-  }
-  template <class Record>
-  static Record sent(const std::string& function) {
-    auto record = onlyCall(function).RecordAs<Record>();
-    EXPECT_TRUE(record.has_value()) << function;
-    return record.value_or(Record{});
-  }
   static std::vector<std::string> startedEvents() {
     std::vector<std::string> names;
     for (const auto& call : qor_track::testing::CallsOf("Track_StartEvent")) {
@@ -62,9 +43,6 @@ class AccountRequestsTest : public manager_testing::ManagerFixture {
     }
     return names;
   }
-
-  HostJournal journal_;
-  RecordingHost host_{journal_, manager().getCallbackManager()};
 };
 
 TEST_F(AccountRequestsTest, AMissingInputIsReportedOnTheCallingThreadBeforeTheCallReturnsOne) {
@@ -367,7 +345,7 @@ TEST_F(AccountRequestsTest, EachRequestSendsItsRecordAndStartsItsEvent) {
 
     EXPECT_EQ(0, c.call());
 
-    c.check(onlyCall(c.function));
+    c.check(OnlyCall(c.function));
     EXPECT_EQ(1u, engine::Calls().size());
     EXPECT_EQ(c.event ? std::vector<std::string>{c.event} : std::vector<std::string>{}, startedEvents());
     EXPECT_TRUE(journal_.entries().empty());
@@ -409,7 +387,7 @@ TEST_F(AccountRequestsTest, AValueTooLongForItsFieldIsLoggedAndTheRequestStillGo
     EXPECT_TRUE(log.contains("secure func return err:"));
   }
   // The field that did not fit is sent empty.
-  EXPECT_STREQ("", sent<tagLOGIN_S_USER_REGISTER>("qor_login_user_register").account);
+  EXPECT_STREQ("", OnlyRecord<tagLOGIN_S_USER_REGISTER>("qor_login_user_register").account);
 }
 
 TEST_F(AccountRequestsTest, ProfileChangeAndUserQuerySendTheirListsInOrderAndFreeThem) {
@@ -423,7 +401,7 @@ TEST_F(AccountRequestsTest, ProfileChangeAndUserQuerySendTheirListsInOrderAndFre
   }
   const long long liveBefore = mirt_testing::LiveAllocations();
   EXPECT_EQ(0, facade().changeUserInfo(change));
-  const auto changeCall = onlyCall("qor_login_change_user_info");
+  const auto changeCall = OnlyCall("qor_login_change_user_info");
   EXPECT_EQ(3u, changeCall.RecordAs<tagLOGIN_S_CHANGE_USER_INFO>()->propertyCount);
   const auto properties = engine::ArrayAs<tagLOGIN_S_USER_PROPERTY>(changeCall);
   ASSERT_EQ(3u, properties.size());
@@ -443,7 +421,7 @@ TEST_F(AccountRequestsTest, ProfileChangeAndUserQuerySendTheirListsInOrderAndFre
   query.users = {user, ReqUserParam()};
   query.users[1].userId = "u-2";
   EXPECT_EQ(0, facade().queryUserInfo(query));
-  const auto queryCall = onlyCall("qor_login_query_user_info");
+  const auto queryCall = OnlyCall("qor_login_query_user_info");
   const auto record = queryCall.RecordAs<tagLOGIN_S_QUERY_USER_INFO>().value();
   EXPECT_STREQ("gateway-token", record.token);
   EXPECT_STREQ("THIRD_ACCOUNT", record.idType);
@@ -459,7 +437,7 @@ TEST_F(AccountRequestsTest, ProfileChangeAndUserQuerySendTheirListsInOrderAndFre
   // An empty list sends a count of 0.
   engine::Reset();
   EXPECT_EQ(0, facade().queryUserInfo(QueryUserInfoParam()));
-  EXPECT_EQ(0u, sent<tagLOGIN_S_QUERY_USER_INFO>("qor_login_query_user_info").userCount);
+  EXPECT_EQ(0u, OnlyRecord<tagLOGIN_S_QUERY_USER_INFO>("qor_login_query_user_info").userCount);
 }
 
 TEST_F(AccountRequestsTest, AFailedListAllocationLogsReturnsOneAndSendsNothing) {

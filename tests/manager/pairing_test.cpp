@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine_records.h"
 #include "host_journal.h"
 #include "loginlogic.h"
 #include "loginlogic_kro.h"
@@ -33,6 +34,8 @@
 namespace {
 
 using namespace loginlogic;
+using manager_testing::FieldText;
+using manager_testing::LastRecord;
 using manager_testing::HostJournal;
 using manager_testing::RecordingHost;
 
@@ -41,20 +44,6 @@ constexpr char kProjection[] = "qor_login_get_projection_code";
 constexpr uint32_t kInitialPeriod = 300000;
 const std::vector<std::string> kPairFunctions = {"qor_login_query_nonce_ticket", "qor_login_offline_pair_auth",
                                                  "qor_login_request_credential", "qor_login_request_offline_pair"};
-
-template <std::size_t N>
-std::string text(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-template <class Record>
-Record lastRecord(const std::string& function) {
-  const auto call = qor_login_testing::LastCall(function);
-  EXPECT_TRUE(call.has_value()) << function;
-  const auto record = call ? call->RecordAs<Record>() : std::nullopt;
-  EXPECT_TRUE(record.has_value()) << function;
-  return record.value_or(Record{});
-}
 
 std::size_t pairCalls() {
   std::size_t calls = 0;
@@ -125,16 +114,16 @@ TEST_F(PairingTest, TheFirstRequestGoesAtOnceAndEachPeriodSendsAnotherOnTheWorke
 
   ASSERT_EQ(1u, qor_login_testing::CallCount(kProjection));
   EXPECT_EQ(std::this_thread::get_id(), qor_login_testing::LastCall(kProjection)->thread);
-  const auto request = lastRecord<tagLOGIN_S_GET_PROJECTION_CODE>(kProjection);
+  const auto request = LastRecord<tagLOGIN_S_GET_PROJECTION_CODE>(kProjection);
   EXPECT_EQ(8443u, request.gatewayPort);
-  EXPECT_EQ("gw.example", text(request.gatewayAddress));
-  EXPECT_EQ("user-7", text(request.userId));
-  EXPECT_EQ("", text(request.reserved1));
-  EXPECT_EQ("1001", text(request.sipNumber));
-  EXPECT_EQ("0.0.0.0", text(request.localAddress));
+  EXPECT_EQ("gw.example", FieldText(request.gatewayAddress));
+  EXPECT_EQ("user-7", FieldText(request.userId));
+  EXPECT_EQ("", FieldText(request.reserved1));
+  EXPECT_EQ("1001", FieldText(request.sipNumber));
+  EXPECT_EQ("0.0.0.0", FieldText(request.localAddress));
   EXPECT_EQ(3u, request.mode);
-  EXPECT_EQ("gateway-token", text(request.token));
-  EXPECT_EQ("agent/1.0", text(request.userAgent));
+  EXPECT_EQ("gateway-token", FieldText(request.token));
+  EXPECT_EQ("agent/1.0", FieldText(request.userAgent));
   EXPECT_EQ(1u, request.flag);
   const auto timers = mirt_testing::ActiveTimers(kTimerName);
   ASSERT_EQ(1u, timers.size());
@@ -204,7 +193,7 @@ TEST_F(PairingTest, ClosePairAndTheLogoutEndTheRefreshAndALateResultDoesNotResta
   // A later request starts again at the first period and sends its own mode.
   LoginLogic::getInst().requestPairCode(2);
   EXPECT_EQ(kInitialPeriod, period());
-  EXPECT_EQ(2u, lastRecord<tagLOGIN_S_GET_PROJECTION_CODE>(kProjection).mode);
+  EXPECT_EQ(2u, LastRecord<tagLOGIN_S_GET_PROJECTION_CODE>(kProjection).mode);
   manager().onRequestPairCodeNotify(0, late);
   EXPECT_EQ(300000u, period());
 
@@ -288,13 +277,13 @@ TEST_F(PairingTest, RequestPairChoosesItsRequestByLoginStateCodeTokenAndTexts) {
   }
 
   // The records of each branch, in the last state of the table.
-  const auto offline = lastRecord<tagLOGIN_S_REQUEST_OFFLINE_PAIR>("qor_login_request_offline_pair");
-  EXPECT_EQ("P-4", text(offline.pairCode));
+  const auto offline = LastRecord<tagLOGIN_S_REQUEST_OFFLINE_PAIR>("qor_login_request_offline_pair");
+  EXPECT_EQ("P-4", FieldText(offline.pairCode));
   EXPECT_EQ(9, offline.number);
-  EXPECT_EQ("x", text(offline.text2));
-  EXPECT_EQ("fourth", text(offline.text4));
-  EXPECT_EQ("third", text(offline.text3));
-  EXPECT_EQ("pair-credential", text(offline.pairCredential));
+  EXPECT_EQ("x", FieldText(offline.text2));
+  EXPECT_EQ("fourth", FieldText(offline.text4));
+  EXPECT_EQ("third", FieldText(offline.text3));
+  EXPECT_EQ("pair-credential", FieldText(offline.pairCredential));
 }
 
 TEST_F(PairingTest, ACachedTokenThatCannotBeReadCountsAsNone) {
@@ -318,8 +307,8 @@ TEST_F(PairingTest, EachPairingRecordCarriesItsFields) {
   setLoggedIn(true);
   cacheToken("jwt-9");
   ASSERT_EQ(0, LoginLogic::getInst().RequestPair(&param));
-  const auto nonce = lastRecord<tagLOGIN_S_QUERY_NONCE_TICKET>("qor_login_query_nonce_ticket");
-  EXPECT_EQ("P-9", text(nonce.pairCode));
+  const auto nonce = LastRecord<tagLOGIN_S_QUERY_NONCE_TICKET>("qor_login_query_nonce_ticket");
+  EXPECT_EQ("P-9", FieldText(nonce.pairCode));
   EXPECT_EQ(std::string(sizeof(nonce.pairToken), '\0'), std::string(nonce.pairToken, sizeof(nonce.pairToken)));
   EXPECT_EQ(0u, nonce.isOfflinePair);
 
@@ -329,10 +318,10 @@ TEST_F(PairingTest, EachPairingRecordCarriesItsFields) {
 
   cacheToken("");
   ASSERT_EQ(0, LoginLogic::getInst().RequestPair(&param));
-  const auto credential = lastRecord<tagLOGIN_S_REQUEST_CREDENTIAL>("qor_login_request_credential");
-  EXPECT_EQ("third", text(credential.text3));
-  EXPECT_EQ("P-9", text(credential.pairCode));
-  EXPECT_EQ("fourth", text(credential.text4));
+  const auto credential = LastRecord<tagLOGIN_S_REQUEST_CREDENTIAL>("qor_login_request_credential");
+  EXPECT_EQ("third", FieldText(credential.text3));
+  EXPECT_EQ("P-9", FieldText(credential.pairCode));
+  EXPECT_EQ("fourth", FieldText(credential.text4));
   EXPECT_EQ(11, credential.number);
   EXPECT_EQ(1u, credential.flag);
 
@@ -360,15 +349,15 @@ TEST_F(PairingTest, ScanJoinAndUnbindFillTheirFieldsAndReportCopyFailures) {
   commonlib_testing::LogCapture log;
 
   EXPECT_EQ(8, LoginLogic::getInst().ScanPairCodeForJoin(&scan));
-  const auto join = lastRecord<tagLOGIN_S_SCAN_JOIN>("qor_login_scan_join");
-  EXPECT_EQ("scan-code", text(join.text1));
-  EXPECT_EQ("second", text(join.text2));
-  EXPECT_EQ("", text(join.text3));
-  EXPECT_EQ("fourth", text(join.text4));
+  const auto join = LastRecord<tagLOGIN_S_SCAN_JOIN>("qor_login_scan_join");
+  EXPECT_EQ("scan-code", FieldText(join.text1));
+  EXPECT_EQ("second", FieldText(join.text2));
+  EXPECT_EQ("", FieldText(join.text3));
+  EXPECT_EQ("fourth", FieldText(join.text4));
   EXPECT_TRUE(log.contains("secure func return err:"));
 
   EXPECT_EQ(0, LoginLogic::getInst().ScanPairCodeForJoin(nullptr));
-  const auto empty = lastRecord<tagLOGIN_S_SCAN_JOIN>("qor_login_scan_join");
+  const auto empty = LastRecord<tagLOGIN_S_SCAN_JOIN>("qor_login_scan_join");
   EXPECT_EQ(std::string(sizeof(empty), '\0'), std::string(reinterpret_cast<const char*>(&empty), sizeof(empty)));
 
   UnbindPairLinkParam unbind;
@@ -376,10 +365,10 @@ TEST_F(PairingTest, ScanJoinAndUnbindFillTheirFieldsAndReportCopyFailures) {
   unbind.text2 = "two";
   unbind.text3 = "three";
   EXPECT_EQ(0, LoginLogic::getInst().UnbindPairLink(&unbind));
-  const auto link = lastRecord<tagLOGIN_S_UNBIND_PAIR_LINK>("qor_login_unbind_pair_link");
-  EXPECT_EQ("one", text(link.text1));
-  EXPECT_EQ("two", text(link.text2));
-  EXPECT_EQ("three", text(link.text3));
+  const auto link = LastRecord<tagLOGIN_S_UNBIND_PAIR_LINK>("qor_login_unbind_pair_link");
+  EXPECT_EQ("one", FieldText(link.text1));
+  EXPECT_EQ("two", FieldText(link.text2));
+  EXPECT_EQ("three", FieldText(link.text3));
 }
 
 TEST_F(PairingTest, PairLinkEntriesGoInOrderAndAreFreedExactlyOnce) {
@@ -409,9 +398,9 @@ TEST_F(PairingTest, PairLinkEntriesGoInOrderAndAreFreedExactlyOnce) {
     for (int i = 0; i < 3; ++i) {
       tagLOGIN_S_PAIR_LINK_ENTRY entry;
       std::memcpy(&entry, array.data() + i * sizeof(entry), sizeof(entry));
-      EXPECT_EQ("a" + std::to_string(i), text(entry.text1));
-      EXPECT_EQ("b" + std::to_string(i), text(entry.text2));
-      EXPECT_EQ("c" + std::to_string(i), text(entry.text3));
+      EXPECT_EQ("a" + std::to_string(i), FieldText(entry.text1));
+      EXPECT_EQ("b" + std::to_string(i), FieldText(entry.text2));
+      EXPECT_EQ("c" + std::to_string(i), FieldText(entry.text3));
       EXPECT_EQ(i, entry.number1);
       EXPECT_EQ(10 + i, entry.number2);
     }

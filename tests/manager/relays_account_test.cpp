@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "host_journal.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
 #include "manager_fixture.h"
@@ -19,33 +18,13 @@
 namespace {
 
 using namespace loginlogic;
-using manager_testing::HostJournal;
-using manager_testing::RecordingHost;
+using manager_testing::RunOnMainWorker;
 using Entries = std::vector<std::string>;
 
 constexpr char kToken[] = "tok-5f2c9a7e41d8b3";
 
-class RelaysAccountTest : public manager_testing::ManagerFixture {
- protected:
-  void SetUp() override {
-    ManagerFixture::SetUp();
-    host_.registerAll();
-  }
-  void TearDown() override {
-    host_.unregisterAll();
-    ManagerFixture::TearDown();
-  }
-  // The event router posts these relays: they run on the main worker.
-  static void onWorker(const std::function<void()>& body) {
-    ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([&body] {
-      body();
-      return 0;
-    }));
-  }
-
-  HostJournal journal_;
-  RecordingHost host_{journal_, manager().getCallbackManager()};
-};
+// The event router posts these relays: the tests run them on the main worker.
+class RelaysAccountTest : public manager_testing::HostedManagerFixture {};
 
 TEST_F(RelaysAccountTest, EachRelayHandsItsValuesToItsOwnDelivery) {
   struct Case {
@@ -115,7 +94,7 @@ TEST_F(RelaysAccountTest, EachRelayHandsItsValuesToItsOwnDelivery) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     journal_.clear();
-    onWorker([&] { c.relay(manager()); });
+    RunOnMainWorker([&] { c.relay(manager()); });
     EXPECT_EQ(c.entries, journal_.entries());
   }
 }
@@ -148,7 +127,7 @@ TEST_F(RelaysAccountTest, TheVerificationCodeAnswerDeliversCodeAndExpiryThenKeep
     manager().setLocalTakeoverAddr("10.0.0.1:443");
     journal_.clear();
 
-    onWorker([&] { manager().notifyRegRequestVerifyCode(c.result, 120, "10.9.8.7:8443"); });
+    RunOnMainWorker([&] { manager().notifyRegRequestVerifyCode(c.result, 120, "10.9.8.7:8443"); });
 
     const std::string code = std::to_string(c.result);
     EXPECT_EQ((Entries{"ui onRegRequestVerifyCode(" + code + ", 120)",
@@ -199,7 +178,7 @@ TEST_F(RelaysAccountTest, SecretsReachTheHostWholeAndTheLogOnlyMasked) {
     SCOPED_TRACE(c.label);
     journal_.clear();
     commonlib_testing::LogCapture log;
-    onWorker([&] { c.relay(manager()); });
+    RunOnMainWorker([&] { c.relay(manager()); });
 
     for (const std::string& secret : c.clear) EXPECT_FALSE(log.contains(secret)) << secret;
     for (const std::string& text : c.logged) EXPECT_TRUE(log.contains(text)) << text;
@@ -207,14 +186,14 @@ TEST_F(RelaysAccountTest, SecretsReachTheHostWholeAndTheLogOnlyMasked) {
   }
   // The host still receives the token itself.
   journal_.clear();
-  onWorker([this] { manager().notifyUserRegister(0, kToken); });
+  RunOnMainWorker([this] { manager().notifyUserRegister(0, kToken); });
   EXPECT_EQ(std::string("ui onUserRegister(0, \"") + kToken + "\")", journal_.entries().at(0));
 }
 
 TEST_F(RelaysAccountTest, TheCorporationRegistrationLogsItsEndAfterAThrowingHost) {
   journal_.throwIn("ui onRegisterCorp");
   commonlib_testing::LogCapture log;
-  onWorker([this] { manager().notifyRegisterCorp(0, "corp-1"); });
+  RunOnMainWorker([this] { manager().notifyRegisterCorp(0, "corp-1"); });
 
   // The throw ended the delivery; the relay still finished.
   EXPECT_EQ((Entries{"ui onRegisterCorp(0, \"corp-1\")"}), journal_.entries());

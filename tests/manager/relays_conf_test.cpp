@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "host_journal.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
@@ -26,8 +25,7 @@
 namespace {
 
 using namespace loginlogic;
-using manager_testing::HostJournal;
-using manager_testing::RecordingHost;
+using manager_testing::RunOnMainWorker;
 using Entries = std::vector<std::string>;
 
 LOGINLOGIC_E_PUSH_USER_MESSAGE pushType(int type) { return static_cast<LOGINLOGIC_E_PUSH_USER_MESSAGE>(type); }
@@ -40,25 +38,10 @@ size_t errorLines(const commonlib_testing::LogCapture& log, const std::string& t
   return count;
 }
 
-class RelaysConfTest : public manager_testing::ManagerFixture {
+class RelaysConfTest : public manager_testing::HostedManagerFixture {
  protected:
-  void SetUp() override {
-    ManagerFixture::SetUp();
-    host_.registerAll();
-  }
-  void TearDown() override {
-    host_.unregisterAll();
-    ManagerFixture::TearDown();
-  }
-  // The bridge posts these relays: they run on the main worker.
-  static void onWorker(const std::function<void()>& body) {
-    ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([&body] {
-      body();
-      return 0;
-    }));
-  }
   void push(uint32_t result, int type, tagConfNoticeNotifyInfo* notice = nullptr) {
-    onWorker([&] { manager().notifyPushUserMessage(result, pushType(type), notice); });
+    RunOnMainWorker([&] { manager().notifyPushUserMessage(result, pushType(type), notice); });
   }
   // A gateway store with a result whose values the relays change.
   static void storeResult(int adminType = 0) {
@@ -66,9 +49,6 @@ class RelaysConfTest : public manager_testing::ManagerFixture {
     result.corpConfigInfo.adminType = adminType;
     LoginKRO::getInst().setLoginResultInfo(&result);
   }
-
-  HostJournal journal_;
-  RecordingHost host_{journal_, manager().getCallbackManager()};
 };
 
 TEST_F(RelaysConfTest, AKickoutLogsTheUserOutOnceAndTellsTheReason) {
@@ -188,7 +168,7 @@ TEST_F(RelaysConfTest, ACorporationTypeOutsideZeroToSixIsStoredAsFiveAndDelivere
     log.clear();
     manager().getCallbackManager().updateCorpType(1);
 
-    onWorker([&] { manager().notifyConfCorpEventUpdateCorpType(c.received); });
+    RunOnMainWorker([&] { manager().notifyConfCorpEventUpdateCorpType(c.received); });
 
     EXPECT_EQ(c.stored, manager().getLoginStateInfo().corpType);
     EXPECT_EQ((Entries{"notify OnCorpTypeInfoChanged(" + std::to_string(c.received) + ")"}), journal_.entries());
@@ -211,7 +191,7 @@ TEST_F(RelaysConfTest, TheInvitationSettingDeliversWhatTheStoreNowSays) {
     storeResult(c.adminType);
     journal_.clear();
 
-    onWorker([&] { LoginManager::notifyCorpInvitationSettingChange(c.enabled, c.rule); });
+    RunOnMainWorker([&] { LoginManager::notifyCorpInvitationSettingChange(c.enabled, c.rule); });
 
     EXPECT_EQ((Entries{std::string("notify OnInvitationSettingChanged(") + (c.delivered ? "true" : "false") + ")"}),
               journal_.entries());
@@ -222,7 +202,7 @@ TEST_F(RelaysConfTest, TheInvitationSettingDeliversWhatTheStoreNowSays) {
 TEST_F(RelaysConfTest, MeetingRoomSharingIsDeliveredAsOneOrZero) {
   for (uint32_t value : {0u, 1u, 7u}) {
     journal_.clear();
-    onWorker([value] { LoginManager::notifyConfCorpEventShareVmrChange(value); });
+    RunOnMainWorker([value] { LoginManager::notifyConfCorpEventShareVmrChange(value); });
     EXPECT_EQ((Entries{std::string("notify OnShareVmrChanged(") + (value != 0 ? "1" : "0") + ")"}), journal_.entries());
   }
 }
@@ -258,7 +238,7 @@ TEST_F(RelaysConfTest, AFailedRedirectTellsTheHostTheSiteItMovesTo) {
     LoginResultInfo redirect;
     redirect.result = 412100014;
     redirect.redirectUrl = "https://other.example/path";
-    onWorker([&] { LoginKRO::getInst().loginResultProc(redirect); });
+    RunOnMainWorker([&] { LoginKRO::getInst().loginResultProc(redirect); });
     manager_testing::QuiesceModule();
 
     Entries switches;

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "host_journal.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
 #include "loginlogic_utils_telemetry.h"
@@ -26,30 +25,24 @@
 namespace {
 
 using namespace loginlogic;
-using manager_testing::HostJournal;
-using manager_testing::RecordingHost;
 using Entries = std::vector<std::string>;
 
 // No refresh runs here: a validity is reported as not applied rather than
 // restarting a timer nobody asked for.
 constexpr char kRestartPending[] = "pair code refresh closed";
 
-class RelaysPairingTest : public manager_testing::ManagerFixture {
+class RelaysPairingTest : public manager_testing::HostedManagerFixture {
  protected:
   void SetUp() override {
-    ManagerFixture::SetUp();
-    host_.registerAll();
+    HostedManagerFixture::SetUp();
     manager_testing::NameModuleThreads(journal_);
   }
   void TearDown() override {
-    host_.unregisterAll();
+    host_.unregisterAll();  // before the pair code is cleared, so the host hears nothing of it
     LoginUtilsTelemetry::setRequestPairType(0);
     manager().UpdatePairCode("");
-    ManagerFixture::TearDown();
+    HostedManagerFixture::TearDown();
   }
-
-  HostJournal journal_;
-  RecordingHost host_{journal_, manager().getCallbackManager()};
 };
 
 TEST_F(RelaysPairingTest, APairCodeReachesTheHostOnlyForZeroAndAnyValidityMovesTheTimer) {

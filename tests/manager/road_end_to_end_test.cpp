@@ -16,7 +16,7 @@
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
 #include "host_journal.h"
-#include "manager_fixture.h"
+#include "engine_road_fixture.h"
 #include "qor_login/events.h"
 #include "qor_login/qor_login.h"
 #include "qor_login/testing.h"
@@ -39,37 +39,10 @@ using manager_testing::JournalResults;
 constexpr char kAuthorize[] = "qor_login_authorize_and_get_userdata";
 constexpr char kLogout[] = "qor_login_logout";
 
-class RoadEndToEndTest : public manager_testing::ManagerFixture {
+class RoadEndToEndTest : public manager_testing::EngineRoadFixture {
  protected:
-  void SetUp() override {
-    ManagerFixture::SetUp();
-    mirt_testing::UseManualClock(5000000);
-    // Naming an event links the engine event router in, whatever else the
-    // program refers to.
-    ASSERT_STREQ("LOGIN_E_EVT_LOGOUT_RESULT", LoginKRO::engineEventName(QOR_LOGIN_EVT_LOGOUT_RESULT));
-    ASSERT_EQ(0, qor_login_register_process_notifiy_ex(&LoginKRO::qorLoginCallBack));
-    LoginResultInfo empty;
-    LoginKRO::getInst().setLoginResultInfo(&empty);
-    manager().getCallbackManager().setLoginResultCallback(&results_);
-  }
-  void TearDown() override {
-    manager().getCallbackManager().setLoginResultCallback(nullptr);
-    qor_login_testing::ClearAutoResponders();
-    LoginLogic::getInst().logout(nullptr);
-    drain();
-    mirt_testing::AdvanceClock(60000);
-    drain();
-    mirt_testing::UseRealClock();
-    builders_.clear();
-    ManagerFixture::TearDown();
-  }
-  // The engine's events and the worker's commands, until both are quiet.
-  static void drain() {
-    for (int round = 0; round < 4; ++round) {
-      ASSERT_TRUE(qor_login_testing::WaitIdle());
-      ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; }));
-    }
-  }
+  RoadEndToEndTest() : EngineRoadFixture(JournalResults::kLogout) {}
+
   // The engine answers every authorisation with user data of `code` echoing
   // the request's serial number.
   // The serial number answered is the request's plus `snoShift`; `copies`
@@ -109,8 +82,6 @@ class RoadEndToEndTest : public manager_testing::ManagerFixture {
     drain();
   }
 
-  HostJournal journal_;
-  JournalResults results_{journal_, JournalResults::kLogout};
   std::string answeredLocalIp_;  // the local address the engine's answers name
   std::mutex buildersMutex_;
   std::vector<std::unique_ptr<qor_login_testing::UserDataBuilder>> builders_;

@@ -16,7 +16,7 @@
 #include "loginlogic_kro.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
-#include "manager_fixture.h"
+#include "engine_road_fixture.h"
 #include "middle_ground_access.h"
 #include "qor_login/events.h"
 #include "qor_login/qor_login.h"
@@ -56,42 +56,14 @@ struct Reported {
   std::string accessorAccount;
 };
 
-class UcAccountOwnerTest : public manager_testing::ManagerFixture {
+class UcAccountOwnerTest : public manager_testing::EngineRoadFixture {
  protected:
   void SetUp() override {
-    ManagerFixture::SetUp();
-    mirt_testing::UseManualClock(5000000);
-    // Naming an event links the engine event router in.
-    ASSERT_STREQ("LOGIN_E_EVT_LOGOUT_RESULT", LoginKRO::engineEventName(QOR_LOGIN_EVT_LOGOUT_RESULT));
-    ASSERT_EQ(0, qor_login_register_process_notifiy_ex(&LoginKRO::qorLoginCallBack));
-    // The fixture's reset keeps the account a former test left: start from none.
-    LoginResultInfo empty;
-    LoginKRO::getInst().setLoginResultInfo(&empty);
-    manager().getCallbackManager().setLoginResultCallback(&results_);
+    EngineRoadFixture::SetUp();
     qor_login_testing::SetAutoResponder(kLogout, [](const qor_login_testing::EngineCall& call) {
       qor_login_testing::InjectEvent(QOR_LOGIN_EVT_LOGOUT_RESULT, 0,
                                      static_cast<unsigned>(std::stoul(call.fields.at("sno"))));
     });
-  }
-  void TearDown() override {
-    manager().getCallbackManager().setLoginResultCallback(nullptr);
-    qor_login_testing::ClearAutoResponders();
-    LoginLogic::getInst().logout(nullptr);
-    drain();
-    mirt_testing::AdvanceClock(60000);
-    drain();
-    mirt_testing::UseRealClock();
-    builders_.clear();
-    // The next test must not find this one's user in the store.
-    LoginResultInfo empty;
-    LoginKRO::getInst().setLoginResultInfo(&empty);
-    ManagerFixture::TearDown();
-  }
-  static void drain() {
-    for (int round = 0; round < 4; ++round) {
-      ASSERT_TRUE(qor_login_testing::WaitIdle());
-      ASSERT_EQ(0, MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; }));
-    }
   }
   // The engine answers every authorisation as `user`; no user: it stays silent.
   void engineAnswersAs(const EngineUser* user) {
@@ -158,11 +130,6 @@ class UcAccountOwnerTest : public manager_testing::ManagerFixture {
             resultExt.ucLoginSecret, manager().getLoginStateInfo().ucLoginAccount,
             LoginManager::getUcLoginAccount()};
   }
-
-  HostJournal journal_;
-  JournalResults results_{journal_};
-  std::mutex buildersMutex_;
-  std::vector<std::unique_ptr<qor_login_testing::UserDataBuilder>> builders_;
 };
 
 void expectReported(const Reported& expected, const Reported& actual) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host_journal.h"
+#include "engine_records.h"
 #include "loginlogic.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_manager.h"
@@ -22,8 +22,8 @@
 namespace {
 
 using namespace loginlogic;
-using manager_testing::HostJournal;
-using manager_testing::RecordingHost;
+using manager_testing::FieldText;
+using manager_testing::LastRecord;
 using Entries = std::vector<std::string>;
 
 constexpr char kDownload[] = "qor_login_download_upgrade_file";
@@ -31,35 +31,16 @@ constexpr char kVersion[] = "qor_login_query_version_info";
 constexpr char kUploadInfo[] = "qor_login_get_upload_info";
 
 template <std::size_t N>
-std::string text(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
-template <class Record>
-Record lastRecord(const std::string& function) {
-  const auto call = qor_login_testing::LastCall(function);
-  EXPECT_TRUE(call.has_value()) << function;
-  const auto record = call ? call->RecordAs<Record>() : std::nullopt;
-  EXPECT_TRUE(record.has_value()) << function;
-  return record.value_or(Record{});
-}
-
-template <std::size_t N>
 void put(char (&field)[N], const std::string& value) {
   std::memset(field, 0, N);
   std::memcpy(field, value.data(), std::min(value.size(), N));
 }
 
-class UpgradeTest : public manager_testing::ManagerFixture {
+class UpgradeTest : public manager_testing::HostedManagerFixture {
  protected:
   void SetUp() override {
-    ManagerFixture::SetUp();
-    host_.registerAll();
+    HostedManagerFixture::SetUp();
     manager_testing::NameModuleThreads(journal_);
-  }
-  void TearDown() override {
-    host_.unregisterAll();
-    ManagerFixture::TearDown();
   }
 
   void setAccessType(int32_t accessType) {
@@ -76,9 +57,6 @@ class UpgradeTest : public manager_testing::ManagerFixture {
     result.useGlobalProxy = useGlobal;
     LoginKRO::getInst().setLoginResultInfo(&result);
   }
-
-  HostJournal journal_;
-  RecordingHost host_{journal_, manager().getCallbackManager()};
 };
 
 TEST_F(UpgradeTest, TheDownloadUrlTakesTheSignalProxyOnlyOnAccessTypeOne) {
@@ -111,10 +89,10 @@ TEST_F(UpgradeTest, TheDownloadUrlTakesTheSignalProxyOnlyOnAccessTypeOne) {
     EXPECT_EQ(0, LoginLogic::getInst().downloadUpgradeFile(param));
     manager_testing::QuiesceModule();
 
-    const auto request = lastRecord<tagLOGIN_S_DOWNLOAD_UPGRADE_INFO>(kDownload);
+    const auto request = LastRecord<tagLOGIN_S_DOWNLOAD_UPGRADE_INFO>(kDownload);
     EXPECT_EQ(3, request.value1);
-    EXPECT_EQ(c.sentUrl, text(request.url));
-    EXPECT_EQ("after-url", text(request.text1));
+    EXPECT_EQ(c.sentUrl, FieldText(request.url));
+    EXPECT_EQ("after-url", FieldText(request.text1));
     EXPECT_EQ(1u, request.flag);
     EXPECT_EQ(4, request.value2);
     EXPECT_EQ(c.logged, log.contains("url: " + c.sentUrl));
@@ -137,7 +115,7 @@ TEST_F(UpgradeTest, AnEmptyUrlOnTheProxyBranchIsStillLoggedAndAnOverlongOneIsSen
   manager_testing::QuiesceModule();
   EXPECT_TRUE(log.contains("secure func return err: "));
   EXPECT_EQ(2u, qor_login_testing::CallCount(kDownload));
-  EXPECT_EQ("", text(lastRecord<tagLOGIN_S_DOWNLOAD_UPGRADE_INFO>(kDownload).url));
+  EXPECT_EQ("", FieldText(LastRecord<tagLOGIN_S_DOWNLOAD_UPGRADE_INFO>(kDownload).url));
 }
 
 TEST_F(UpgradeTest, TheVersionQueryTakesTheGlobalProxyOnlyWhenTheLoginSaysSo) {
@@ -158,12 +136,12 @@ TEST_F(UpgradeTest, TheVersionQueryTakesTheGlobalProxyOnlyWhenTheLoginSaysSo) {
     manager_testing::QuiesceModule();
 
     const std::string sent = useGlobal ? "https://global.example:9000/query" : url;
-    const auto request = lastRecord<tagLOGIN_S_QUERY_VERSION_INFO>(kVersion);
+    const auto request = LastRecord<tagLOGIN_S_QUERY_VERSION_INFO>(kVersion);
     EXPECT_EQ(1, request.value1);
-    EXPECT_EQ(sent, text(request.url));
-    EXPECT_EQ("one", text(request.text1));
-    EXPECT_EQ("two", text(request.text2));
-    EXPECT_EQ("three", text(request.text3));
+    EXPECT_EQ(sent, FieldText(request.url));
+    EXPECT_EQ("one", FieldText(request.text1));
+    EXPECT_EQ("two", FieldText(request.text2));
+    EXPECT_EQ("three", FieldText(request.text3));
     EXPECT_EQ(2, request.value2);
     EXPECT_EQ(useGlobal, log.contains("url: "));
     EXPECT_EQ(manager_testing::MainWorkerThreadId(), qor_login_testing::LastCall(kVersion)->thread);
@@ -180,7 +158,7 @@ TEST_F(UpgradeTest, BothUploadInfoFormsFillTheSameRecord) {
   param.value2 = 22;
   EXPECT_EQ(0, LoginLogic::getInst().requestUploadInfo(param));
   manager_testing::QuiesceModule();
-  const auto fromParam = lastRecord<tagLOGIN_S_REQUEST_UPLOAD_INFO>(kUploadInfo);
+  const auto fromParam = LastRecord<tagLOGIN_S_REQUEST_UPLOAD_INFO>(kUploadInfo);
   EXPECT_EQ(manager_testing::MainWorkerThreadId(), qor_login_testing::LastCall(kUploadInfo)->thread);
 
   tagLoginGetUploadInfoParam plain;
@@ -192,16 +170,16 @@ TEST_F(UpgradeTest, BothUploadInfoFormsFillTheSameRecord) {
   plain.value2 = 21;
   put(plain.text3, "third");
   LoginLogicPrivate::getInst().getUploadInfo(&plain);
-  const auto fromPlain = lastRecord<tagLOGIN_S_REQUEST_UPLOAD_INFO>(kUploadInfo);
+  const auto fromPlain = LastRecord<tagLOGIN_S_REQUEST_UPLOAD_INFO>(kUploadInfo);
   EXPECT_EQ(std::this_thread::get_id(), qor_login_testing::LastCall(kUploadInfo)->thread);
 
   for (const auto& request : {fromParam, fromPlain}) {
-    EXPECT_EQ("file.zip", text(request.fileName));
+    EXPECT_EQ("file.zip", FieldText(request.fileName));
     EXPECT_EQ(22u, request.isIntranet);
     EXPECT_EQ(1, request.value1);
-    EXPECT_EQ("second", text(request.text1));
+    EXPECT_EQ("second", FieldText(request.text1));
     EXPECT_EQ(21, request.value2);
-    EXPECT_EQ("third", text(request.text2));
+    EXPECT_EQ("third", FieldText(request.text2));
   }
 
   // A plain record whose texts fill their arrays without a terminator: the
@@ -210,7 +188,7 @@ TEST_F(UpgradeTest, BothUploadInfoFormsFillTheSameRecord) {
   std::memset(plain.text1, 'f', sizeof(plain.text1));
   LoginLogicPrivate::getInst().getUploadInfo(&plain);
   EXPECT_TRUE(log.contains("secure func return err:"));
-  EXPECT_EQ("", text(lastRecord<tagLOGIN_S_REQUEST_UPLOAD_INFO>(kUploadInfo).fileName));
+  EXPECT_EQ("", FieldText(LastRecord<tagLOGIN_S_REQUEST_UPLOAD_INFO>(kUploadInfo).fileName));
 
   LoginLogicPrivate::getInst().getUploadInfo(nullptr);
   EXPECT_EQ(3u, qor_login_testing::CallCount(kUploadInfo));

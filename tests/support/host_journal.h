@@ -292,19 +292,16 @@ class RecordingGlobal : public loginlogic::GlobalCallback {
   RecordingGlobal(HostJournal& journal, std::string target) : journal_(journal), target_(std::move(target)) {}
   void onError(int32_t result, std::string message) override { put("onError", {result, message}); }
   void onLoginStatusInfoChange(const loginlogic::LoginStatusInfo& status) override {
-    keep("onLoginStatusInfoChange", status);
-    put("onLoginStatusInfoChange", {Arg::record("LoginStatusInfo")});
+    putKept("onLoginStatusInfoChange", status, {Arg::record("LoginStatusInfo")});
   }
   void onKickout() override { put("onKickout", {}); }
   void onConfigChange(std::string configJson) override { put("onConfigChange", {configJson}); }
   void onAppCfgChange(const std::string& appConfigJson) override { put("onAppCfgChange", {appConfigJson}); }
   void onUserConfigChange(const loginlogic::LoginUserConfig& config) override {
-    keep("onUserConfigChange", config);
-    put("onUserConfigChange", {Arg::record("LoginUserConfig")});
+    putKept("onUserConfigChange", config, {Arg::record("LoginUserConfig")});
   }
   void onCorpConfigChange(const loginlogic::LoginCorpConfig& config) override {
-    keep("onCorpConfigChange", config);
-    put("onCorpConfigChange", {Arg::record("LoginCorpConfig")});
+    putKept("onCorpConfigChange", config, {Arg::record("LoginCorpConfig")});
   }
   void onMaxhubPairCodeChange(std::string projectionCode, std::string temporaryKey, int32_t validity) override {
     put("onMaxhubPairCodeChange", {projectionCode, temporaryKey, validity});
@@ -318,8 +315,7 @@ class RecordingGlobal : public loginlogic::GlobalCallback {
     put("onRegRequestVerifyCode", {result, expiry});
   }
   void onRequestSlider(uint32_t result, const loginlogic::ReqSliderResult& slider) override {
-    keep("onRequestSlider", slider);
-    put("onRequestSlider", {result, Arg::record("ReqSliderResult")});
+    putKept("onRequestSlider", slider, {result, Arg::record("ReqSliderResult")});
   }
   void onCheckSlider(uint32_t result, uint32_t expiry, const char* token) override {
     put("onCheckSlider", {result, expiry, token});
@@ -329,8 +325,7 @@ class RecordingGlobal : public loginlogic::GlobalCallback {
   }
   void onRestPassWord(uint32_t result) override { put("onRestPassWord", {result}); }
   void onPwdSendVerifyCode(uint32_t result, const loginlogic::PwdReqestVerifyCodeResult& info) override {
-    keep("onPwdSendVerifyCode", info);
-    put("onPwdSendVerifyCode", {result, Arg::record("PwdReqestVerifyCodeResult")});
+    putKept("onPwdSendVerifyCode", info, {result, Arg::record("PwdReqestVerifyCodeResult")});
   }
   void onPwdCheckVerifyCode(uint32_t result, uint32_t expiry, const char* token) override {
     put("onPwdCheckVerifyCode", {result, expiry, token});
@@ -342,16 +337,14 @@ class RecordingGlobal : public loginlogic::GlobalCallback {
     put("onPushUserMessage", {result, static_cast<int32_t>(type)});
   }
   void onQueryUserInfo(uint32_t result, const std::vector<loginlogic::QueryUserInfoResult>& users) override {
-    keep("onQueryUserInfo", users);
-    put("onQueryUserInfo", {result, Arg::record("list")});
+    putKept("onQueryUserInfo", users, {result, Arg::record("list")});
   }
   void OnQueryNonceResult(uint32_t result, const char* description, const char* text1, const char* text2) override {
     put("OnQueryNonceResult", {result, description, text1, text2});
   }
   void OnQueryNonceInfoByTypeResult(uint32_t result, const char* description,
                                     const loginlogic::NonceInfoResult& info) override {
-    keep("OnQueryNonceInfoByTypeResult", info);
-    put("OnQueryNonceInfoByTypeResult", {result, description, Arg::record("NonceInfoResult")});
+    putKept("OnQueryNonceInfoByTypeResult", info, {result, description, Arg::record("NonceInfoResult")});
   }
 
  private:
@@ -364,6 +357,12 @@ class RecordingGlobal : public loginlogic::GlobalCallback {
     journal_.keepAddress((target_ + " " + operation).c_str(), address);
   }
   void put(const char* operation, std::initializer_list<Arg> args) { journal_.deliver(target_, operation, args); }
+  // Keeps the record for the test to read, then writes the entry.
+  template <class Record>
+  void putKept(const char* operation, const Record& record, std::initializer_list<Arg> args) {
+    keep(operation, record);
+    put(operation, args);
+  }
 
   HostJournal& journal_;
   std::string target_;
@@ -387,8 +386,7 @@ class RecordingResults : public loginlogic::ILoginResultCallback {
   }
   void OnQueryNonceInfoByTypeResult(uint32_t result, const char* description,
                                     const loginlogic::NonceInfoResult& info) override {
-    keep("OnQueryNonceInfoByTypeResult", info);
-    put("OnQueryNonceInfoByTypeResult", {result, description, Arg::record("NonceInfoResult")});
+    putKept("OnQueryNonceInfoByTypeResult", info, {result, description, Arg::record("NonceInfoResult")});
   }
   void OnModifyPasswordResult(uint32_t result, const char* description) override {
     put("OnModifyPasswordResult", {result, description});
@@ -420,34 +418,28 @@ class RecordingResults : public loginlogic::ILoginResultCallback {
   }
   void OnActiveByCodeResult(uint32_t result, const char* description,
                             const loginlogic::ActiveByCodeRspInfo& info) override {
-    keep("OnActiveByCodeResult", info);
-    put("OnActiveByCodeResult", {result, description, Arg::record("ActiveByCodeRspInfo")});
+    putKept("OnActiveByCodeResult", info, {result, description, Arg::record("ActiveByCodeRspInfo")});
   }
   void OnQueryActiveQrCodeResult(uint32_t result, const char* description,
                                  const loginlogic::QueryQrCodeRspInfo& info) override {
-    keep("OnQueryActiveQrCodeResult", info);
-    put("OnQueryActiveQrCodeResult", {result, description, Arg::record("QueryQrCodeRspInfo")});
+    putKept("OnQueryActiveQrCodeResult", info, {result, description, Arg::record("QueryQrCodeRspInfo")});
   }
   void OnReportSipRegisterStatusResult(uint32_t result, const char* description) override {
     put("OnReportSipRegisterStatusResult", {result, description});
   }
   void OnQueryActiveQrCodeDetailSuccess(const loginlogic::QueryQrCodeDetailRspInfo& info) override {
-    keep("OnQueryActiveQrCodeDetailSuccess", info);
-    put("OnQueryActiveQrCodeDetailSuccess", {Arg::record("QueryQrCodeDetailRspInfo")});
+    putKept("OnQueryActiveQrCodeDetailSuccess", info, {Arg::record("QueryQrCodeDetailRspInfo")});
   }
   void OnQueryActiveQrCodeDetailFailed(uint32_t result, const char* description,
                                        const loginlogic::QueryQrCodeDetailRspInfo& info) override {
-    keep("OnQueryActiveQrCodeDetailFailed", info);
-    put("OnQueryActiveQrCodeDetailFailed", {result, description, Arg::record("QueryQrCodeDetailRspInfo")});
+    putKept("OnQueryActiveQrCodeDetailFailed", info, {result, description, Arg::record("QueryQrCodeDetailRspInfo")});
   }
   void OnPwdSendReqVerifyCodeSuccess(const loginlogic::PwdReqestVerifyCodeResult& info) override {
-    keep("OnPwdSendReqVerifyCodeSuccess", info);
-    put("OnPwdSendReqVerifyCodeSuccess", {Arg::record("PwdReqestVerifyCodeResult")});
+    putKept("OnPwdSendReqVerifyCodeSuccess", info, {Arg::record("PwdReqestVerifyCodeResult")});
   }
   void OnPwdSendReqVerifyCodeFailed(uint32_t result, const char* description,
                                     const loginlogic::PwdReqestVerifyCodeResult& info) override {
-    keep("OnPwdSendReqVerifyCodeFailed", info);
-    put("OnPwdSendReqVerifyCodeFailed", {result, description, Arg::record("PwdReqestVerifyCodeResult")});
+    putKept("OnPwdSendReqVerifyCodeFailed", info, {result, description, Arg::record("PwdReqestVerifyCodeResult")});
   }
   void OnPwdCheckVerifyCodeResult(uint32_t result, const char* description, const char* token,
                                   uint32_t expiry) override {
@@ -461,13 +453,11 @@ class RecordingResults : public loginlogic::ILoginResultCallback {
   }
   void OnQueryUserInfoResult(uint32_t result, const char* description,
                              const std::vector<loginlogic::QueryUserInfoResult>& users) override {
-    keep("OnQueryUserInfoResult", users);
-    put("OnQueryUserInfoResult", {result, description, Arg::record("list")});
+    putKept("OnQueryUserInfoResult", users, {result, description, Arg::record("list")});
   }
   void OnRequestSliderResult(uint32_t result, const char* description,
                              const loginlogic::ReqSliderResult& slider) override {
-    keep("OnRequestSliderResult", slider);
-    put("OnRequestSliderResult", {result, description, Arg::record("ReqSliderResult")});
+    putKept("OnRequestSliderResult", slider, {result, description, Arg::record("ReqSliderResult")});
   }
   void OnCheckSliderResult(uint32_t result, const char* description, const char* token, uint32_t expiry) override {
     put("OnCheckSliderResult", {result, description, token, expiry});
@@ -483,18 +473,15 @@ class RecordingResults : public loginlogic::ILoginResultCallback {
   }
   void OnQueryVersionInfoResult(uint32_t result, const char* description,
                                 const loginlogic::QueryVersionResult& info) override {
-    keep("OnQueryVersionInfoResult", info);
-    put("OnQueryVersionInfoResult", {result, description, Arg::record("QueryVersionResult")});
+    putKept("OnQueryVersionInfoResult", info, {result, description, Arg::record("QueryVersionResult")});
   }
   void OnRequestUploadInfoResult(uint32_t result, const char* description,
                                  const loginlogic::RequestUploadResult& info) override {
-    keep("OnRequestUploadInfoResult", info);
-    put("OnRequestUploadInfoResult", {result, description, Arg::record("RequestUploadResult")});
+    putKept("OnRequestUploadInfoResult", info, {result, description, Arg::record("RequestUploadResult")});
   }
   void OnGetDeviceInfoResult(uint32_t result, const char* description,
                              const loginlogic::DeviceInfoResult& info) override {
-    keep("OnGetDeviceInfoResult", info);
-    put("OnGetDeviceInfoResult", {result, description, Arg::record("DeviceInfoResult")});
+    putKept("OnGetDeviceInfoResult", info, {result, description, Arg::record("DeviceInfoResult")});
   }
   void OnCompressAndUploadFileResult(uint32_t result, const char* description) override {
     put("OnCompressAndUploadFileResult", {result, description});
@@ -526,23 +513,18 @@ class RecordingResults : public loginlogic::ILoginResultCallback {
   }
   void OnQueryDeviceResourceResult(uint32_t result, const char* description,
                                    const loginlogic::QueryDeviceResourceResult& info) override {
-    keep("OnQueryDeviceResourceResult", info);
-    put("OnQueryDeviceResourceResult", {result, description, Arg::record("QueryDeviceResourceResult")});
+    putKept("OnQueryDeviceResourceResult", info, {result, description, Arg::record("QueryDeviceResourceResult")});
   }
-  void OnQueryRegionInfoResult(uint32_t result, const char* description,
-                               const loginlogic::RegionInfo& info) override {
-    keep("OnQueryRegionInfoResult", info);
-    put("OnQueryRegionInfoResult", {result, description, Arg::record("RegionInfo")});
+  void OnQueryRegionInfoResult(uint32_t result, const char* description, const loginlogic::RegionInfo& info) override {
+    putKept("OnQueryRegionInfoResult", info, {result, description, Arg::record("RegionInfo")});
   }
   void OnQueryRegionControlInfoResult(uint32_t result, const char* description,
                                       const loginlogic::RegionControlInfo& info) override {
-    keep("OnQueryRegionControlInfoResult", info);
-    put("OnQueryRegionControlInfoResult", {result, description, Arg::record("RegionControlInfo")});
+    putKept("OnQueryRegionControlInfoResult", info, {result, description, Arg::record("RegionControlInfo")});
   }
   void OnQueryRegionControlInfoExResult(uint32_t result, const char* description,
                                         const loginlogic::RegionControlInfo& info) override {
-    keep("OnQueryRegionControlInfoExResult", info);
-    put("OnQueryRegionControlInfoExResult", {result, description, Arg::record("RegionControlInfo")});
+    putKept("OnQueryRegionControlInfoExResult", info, {result, description, Arg::record("RegionControlInfo")});
   }
   void OnScanPairCodeForJoinResult(uint32_t result, const char* description) override {
     put("OnScanPairCodeForJoinResult", {result, description});
@@ -552,18 +534,16 @@ class RecordingResults : public loginlogic::ILoginResultCallback {
   }
   void OnRequestControllerSliderResult(uint32_t result, const char* description,
                                        const loginlogic::RequestControllerSliderRes& slider) override {
-    keep("OnRequestControllerSliderResult", slider);
-    put("OnRequestControllerSliderResult", {result, description, Arg::record("RequestControllerSliderRes")});
+    putKept("OnRequestControllerSliderResult", slider,
+            {result, description, Arg::record("RequestControllerSliderRes")});
   }
   void OnCheckControllerSliderResult(uint32_t result, const char* description,
                                      const loginlogic::CheckControllerSliderRes& check) override {
-    keep("OnCheckControllerSliderResult", check);
-    put("OnCheckControllerSliderResult", {result, description, Arg::record("CheckControllerSliderRes")});
+    putKept("OnCheckControllerSliderResult", check, {result, description, Arg::record("CheckControllerSliderRes")});
   }
   void OnRequestPairResult(uint32_t result, const char* description,
                            const loginlogic::RequestOfflinePairRes& pair) override {
-    keep("OnRequestPairResult", pair);
-    put("OnRequestPairResult", {result, description, Arg::record("RequestOfflinePairRes")});
+    putKept("OnRequestPairResult", pair, {result, description, Arg::record("RequestOfflinePairRes")});
   }
   void OnReportPairLinkResult(uint32_t result, const char* description) override {
     put("OnReportPairLinkResult", {result, description});
@@ -573,16 +553,14 @@ class RecordingResults : public loginlogic::ILoginResultCallback {
   }
   void OnQuerySSOSchemaConfigResult(uint32_t result, const char* description,
                                     const loginlogic::SSOSchemaConfigRes& config) override {
-    keep("OnQuerySSOSchemaConfigResult", config);
-    put("OnQuerySSOSchemaConfigResult", {result, description, Arg::record("SSOSchemaConfigRes")});
+    putKept("OnQuerySSOSchemaConfigResult", config, {result, description, Arg::record("SSOSchemaConfigRes")});
   }
   void OnUnbindThirdAppResult(uint32_t result, const char* description) override {
     put("OnUnbindThirdAppResult", {result, description});
   }
   void OnQueryCaCertVersionResult(uint32_t result, const char* description,
                                   const loginlogic::QueryCaCertVersionRes& info) override {
-    keep("OnQueryCaCertVersionResult", info);
-    put("OnQueryCaCertVersionResult", {result, description, Arg::record("QueryCaCertVersionRes")});
+    putKept("OnQueryCaCertVersionResult", info, {result, description, Arg::record("QueryCaCertVersionRes")});
   }
 
  private:
@@ -591,6 +569,12 @@ class RecordingResults : public loginlogic::ILoginResultCallback {
     journal_.keep(operation, record);
   }
   void put(const char* operation, std::initializer_list<Arg> args) { journal_.deliver("result", operation, args); }
+  // Keeps the record for the test to read, then writes the entry.
+  template <class Record>
+  void putKept(const char* operation, const Record& record, std::initializer_list<Arg> args) {
+    keep(operation, record);
+    put(operation, args);
+  }
 
   HostJournal& journal_;
 };
@@ -601,19 +585,16 @@ class RecordingNotify : public loginlogic::ILoginNotifyCallback {
   using Arg = HostJournal::Arg;
   explicit RecordingNotify(HostJournal& journal) : journal_(journal) {}
   void OnLoginStateInfoChanged(const loginlogic::LoginStatusInfo& status) override {
-    keep("OnLoginStateInfoChanged", status);
-    put("OnLoginStateInfoChanged", {Arg::record("LoginStatusInfo")});
+    putKept("OnLoginStateInfoChanged", status, {Arg::record("LoginStatusInfo")});
   }
   void OnToBeLogout(uint32_t reason, const char* description) override { put("OnToBeLogout", {reason, description}); }
   void OnConfigInfoChanged(const char* configJson) override { put("OnConfigInfoChanged", {configJson}); }
   void OnAppConfigChanged(const char* appConfigJson) override { put("OnAppConfigChanged", {appConfigJson}); }
   void OnUserConfigInfoChanged(const loginlogic::LoginUserConfig& config) override {
-    keep("OnUserConfigInfoChanged", config);
-    put("OnUserConfigInfoChanged", {Arg::record("LoginUserConfig")});
+    putKept("OnUserConfigInfoChanged", config, {Arg::record("LoginUserConfig")});
   }
   void OnCorpConfigInfoChanged(const loginlogic::LoginCorpConfig& config) override {
-    keep("OnCorpConfigInfoChanged", config);
-    put("OnCorpConfigInfoChanged", {Arg::record("LoginCorpConfig")});
+    putKept("OnCorpConfigInfoChanged", config, {Arg::record("LoginCorpConfig")});
   }
   void OnPushUserMessageNotify(uint32_t result, loginlogic::LOGINLOGIC_E_PUSH_USER_MESSAGE type) override {
     put("OnPushUserMessageNotify", {result, static_cast<int32_t>(type)});
@@ -626,37 +607,31 @@ class RecordingNotify : public loginlogic::ILoginNotifyCallback {
     put("OnLoginErrorNotify", {result, description});
   }
   void OnUserVmrConfigInfoChanged(const std::vector<loginlogic::UserVmrCfgInfo>& rooms) override {
-    keep("OnUserVmrConfigInfoChanged", rooms);
-    put("OnUserVmrConfigInfoChanged", {Arg::record("list")});
+    putKept("OnUserVmrConfigInfoChanged", rooms, {Arg::record("list")});
   }
   void OnUploadFileTransProgressNotify(uint32_t value, uint64_t number1, uint64_t number2) override {
     put("OnUploadFileTransProgressNotify", {value, number1, number2});
   }
   void OnDownloadUpgradeFileProgressNotify(uint32_t value,
                                            const loginlogic::DownloadProgressInfoResult& progress) override {
-    keep("OnDownloadUpgradeFileProgressNotify", progress);
-    put("OnDownloadUpgradeFileProgressNotify", {value, Arg::record("DownloadProgressInfoResult")});
+    putKept("OnDownloadUpgradeFileProgressNotify", progress, {value, Arg::record("DownloadProgressInfoResult")});
   }
   void OnStunNotify(uint32_t value1, uint32_t value2) override { put("OnStunNotify", {value1, value2}); }
   void OnNetDialTestProgressNotify(uint32_t value, const loginlogic::NetDialProgressInfoResult& progress) override {
-    keep("OnNetDialTestProgressNotify", progress);
-    put("OnNetDialTestProgressNotify", {value, Arg::record("NetDialProgressInfoResult")});
+    putKept("OnNetDialTestProgressNotify", progress, {value, Arg::record("NetDialProgressInfoResult")});
   }
   void OnRequestPairCodeNotify(const loginlogic::PairCodeResult& pairCode) override {
-    keep("OnRequestPairCodeNotify", pairCode);
-    put("OnRequestPairCodeNotify", {Arg::record("PairCodeResult")});
+    putKept("OnRequestPairCodeNotify", pairCode, {Arg::record("PairCodeResult")});
   }
   void OnJoinCorpAuditing() override { put("OnJoinCorpAuditing", {}); }
   void OnInvitationSettingChanged(bool value) override { put("OnInvitationSettingChanged", {value}); }
   void OnCorpTypeInfoChanged(uint32_t corpType) override { put("OnCorpTypeInfoChanged", {corpType}); }
   void OnShareVmrChanged(uint32_t value) override { put("OnShareVmrChanged", {value}); }
   void OnServerDomainNameStrategyChanged(const loginlogic::LoginServerDomainStrategy& strategy) override {
-    keep("OnServerDomainNameStrategyChanged", strategy);
-    put("OnServerDomainNameStrategyChanged", {Arg::record("LoginServerDomainStrategy")});
+    putKept("OnServerDomainNameStrategyChanged", strategy, {Arg::record("LoginServerDomainStrategy")});
   }
   void OnDeprecatedSDKCheckNotify(uint32_t result, const loginlogic::DeprecatedSDKCheckRes& info) override {
-    keep("OnDeprecatedSDKCheckNotify", info);
-    put("OnDeprecatedSDKCheckNotify", {result, Arg::record("DeprecatedSDKCheckRes")});
+    putKept("OnDeprecatedSDKCheckNotify", info, {result, Arg::record("DeprecatedSDKCheckRes")});
   }
   void OnRequestMediaSeparateLogNotify(uint32_t result, const char* description) override {
     put("OnRequestMediaSeparateLogNotify", {result, description});
@@ -670,6 +645,12 @@ class RecordingNotify : public loginlogic::ILoginNotifyCallback {
     journal_.keep(operation, record);
   }
   void put(const char* operation, std::initializer_list<Arg> args) { journal_.deliver("notify", operation, args); }
+  // Keeps the record for the test to read, then writes the entry.
+  template <class Record>
+  void putKept(const char* operation, const Record& record, std::initializer_list<Arg> args) {
+    keep(operation, record);
+    put(operation, args);
+  }
 
   HostJournal& journal_;
 };

@@ -19,6 +19,7 @@
 #include "loginlogic_kro.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
+#include "host_journal.h"
 #include "manager_fixture.h"
 #include "platform_common/wiped_bytes.h"
 #include "qor_login/testing.h"
@@ -78,6 +79,28 @@ class KroEventsFixture : public manager_testing::ManagerFixture {
     deliver(eventId, param1, param2, record);
     manager_testing::QuiesceModule();
   }
+};
+
+// A handler's record as the engine hands it over: its bytes as they stand.
+template <class Record>
+platform_common::Bytes BytesOf(const Record& record) {
+  return platform_common::CopyBytes(&record, sizeof(record));
+}
+
+// A KroEventsFixture with a recording host on the targets registerHost picks,
+// and the module's threads named so that HostJournal::threadOf tells which
+// thread the host heard an answer on.
+class KroHostedEventsFixture : public KroEventsFixture {
+ protected:
+  void SetUp() override {
+    KroEventsFixture::SetUp();
+    registerHost();
+    manager_testing::NameModuleThreads(journal_);
+  }
+  virtual void registerHost() = 0;
+
+  manager_testing::HostJournal journal_;
+  manager_testing::RecordingHost host_{journal_, manager().getCallbackManager()};
 };
 
 }  // namespace kro_events_testing

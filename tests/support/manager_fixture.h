@@ -22,8 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "host_journal.h"
 #include "logiclogic_middle_ground.h"
 #include "loginlogic_configures.h"
 #include "loginlogic_confim.h"
@@ -72,6 +74,34 @@ class ManagerFixture : public ::testing::Test {
 
   std::string tempDir_;
 };
+
+// A ManagerFixture with a recording host: registered with every target before
+// each test (a test that wants fewer overrides registerHost) and taken off
+// after it, so that no delivery reaches a host of an earlier test.
+class HostedManagerFixture : public ManagerFixture {
+ protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    registerHost();
+  }
+  void TearDown() override {
+    host_.unregisterAll();
+    ManagerFixture::TearDown();
+  }
+  virtual void registerHost() { host_.registerAll(); }
+
+  HostJournal journal_;
+  RecordingHost host_{journal_, manager().getCallbackManager()};
+};
+
+// Runs `body` on the main worker, where the event router and the bridge post
+// the manager's relays.
+inline void RunOnMainWorker(const std::function<void()>& body) {
+  ASSERT_EQ(0, loginlogic::MsgMainThreadMgr::getInst()->PushSyncCmd([&body] {
+    body();
+    return 0;
+  }));
+}
 
 // Lets the work a test started run out: answers the engine still has queued,
 // the middle-ground requests on their worker and the commands they all post.

@@ -6,19 +6,11 @@
 #include "engine.h"
 #include "qor_login/qor_login_detect.h"
 
-using qor_login_engine::Engine;
 using qor_login_engine::RecordRequest;
-using qor_login_engine::Request;
+using qor_login_engine::RecordRequestWithFields;
 
 extern "C" int qor_login_firewall_detect(uint32_t value, const tagLOGIN_S_DETECT_SERVER* request) {
-  Request call;
-  call.function = "qor_login_firewall_detect";
-  call.valid = request != nullptr;
-  call.fields["value"] = std::to_string(value);
-  if (request != nullptr) {
-    call.record = platform_common::CopyBytes(request, sizeof(*request));
-  }
-  return Engine::Instance().Handle(std::move(call));
+  return RecordRequestWithFields("qor_login_firewall_detect", request, {{"value", std::to_string(value)}});
 }
 
 extern "C" int qor_login_deprecated_sdk_check(const tagLOGIN_S_DEPRECATED_SDK_CHECK* request) {

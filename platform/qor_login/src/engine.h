@@ -114,6 +114,19 @@ int RecordRequest(const char* function, const Record* record,
   return Engine::Instance().Handle(std::move(request));
 }
 
+// A request that takes a record and scalars beside it (journaled as fields).
+template <class Record>
+int RecordRequestWithFields(const char* function, const Record* record, std::map<std::string, std::string> fields) {
+  Request request;
+  request.function = function;
+  request.valid = record != nullptr;
+  request.fields = std::move(fields);
+  if (record != nullptr) {
+    request.record = platform_common::CopyBytes(record, sizeof(Record));
+  }
+  return Engine::Instance().Handle(std::move(request));
+}
+
 // A request that takes no record, only scalars (journaled as fields) or nothing.
 int PlainRequest(const char* function, std::map<std::string, std::string> fields = {},
                  std::function<void(EngineState&)> apply = {});
