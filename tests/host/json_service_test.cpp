@@ -138,7 +138,9 @@ TEST_F(JsonServiceTest, TextsThatAreNoCommandAreDroppedSilently) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(Send(text).empty());
   }
-  EXPECT_TRUE(capture.lines().empty());
+  // ProcessRecvMsg runs on this thread; another thread of the module (the main
+  // worker logging the time of a command the fixture posted) may log meanwhile.
+  EXPECT_TRUE(capture.linesFromThisThread().empty());
 }
 
 TEST_F(JsonServiceTest, RepliesEchoOnlyMembersOfTheRightType) {

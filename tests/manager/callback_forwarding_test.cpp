@@ -337,7 +337,9 @@ TEST_F(CallbackForwardingTest, SilentOperationsLogNothingAndTheOthersLogBeforeEa
     const std::vector<std::string> delivered = runRow(row);
     commonlib_testing::FlushLog();
     if (row.silent) {
-      EXPECT_TRUE(log.lines().empty()) << row.name << " logged " << log.lines().front();
+      // The delivery runs on this thread; a worker may log its own lines meanwhile.
+      const std::vector<std::string> own = log.linesFromThisThread();
+      EXPECT_TRUE(own.empty()) << row.name << " logged " << (own.empty() ? std::string() : own.front());
     } else {
       EXPECT_GE(log.count("output to"), delivered.size()) << row.name;
     }

@@ -63,6 +63,16 @@ std::vector<std::string> LogCapture::lines() const {
   return lines_;
 }
 
+std::vector<std::string> LogCapture::linesFromThisThread() const {
+  const std::thread::id self = std::this_thread::get_id();
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> own;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (writers_[i] == self) own.push_back(lines_[i]);
+  }
+  return own;
+}
+
 bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
 
 size_t LogCapture::count(std::string_view text) const {
@@ -75,11 +85,13 @@ size_t LogCapture::count(std::string_view text) const {
 void LogCapture::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   lines_.clear();
+  writers_.clear();
 }
 
 void LogCapture::append(std::string_view line) {
   std::lock_guard<std::mutex> lock(mutex_);
   lines_.emplace_back(line);
+  writers_.push_back(std::this_thread::get_id());
 }
 
 void ForceLogLevel(int level) { qor_commonlib_detail::SetForcedLevel(level); }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace commonlib_testing {
@@ -21,6 +22,9 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   std::vector<std::string> lines() const;
+  // The lines written on the calling thread only: what an operation running
+  // there logged, without the lines other threads of the process wrote meanwhile.
+  std::vector<std::string> linesFromThisThread() const;
   bool contains(std::string_view text) const;   // some line holds `text`
   size_t count(std::string_view text) const;    // lines that hold `text`
   void clear();
@@ -30,6 +34,7 @@ class LogCapture {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
+  std::vector<std::thread::id> writers_;  // the thread of each line
 };
 
 // The highest level written, overriding UpdateLogConfig until reset.
