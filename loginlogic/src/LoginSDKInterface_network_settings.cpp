@@ -108,11 +108,6 @@ ZELSDK::tagServerInfo InUse(Server server) {
   return recordsOf(server).inUse;
 }
 
-ZELSDK::tagTlsVerifyInfo TlsVerify() {
-  Lock lock(g_settingsMutex);
-  return g_stTlsVerify;
-}
-
 std::string LocalIp() {
   Lock lock(g_settingsMutex);
   return g_strLocalIp;

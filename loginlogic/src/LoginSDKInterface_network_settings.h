@@ -23,7 +23,6 @@ enum class Server { kMain, kSink, kMiddleGround };
 
 // ---- copies for readers -----------------------------------------------------------
 ZELSDK::tagServerInfo InUse(Server server);
-ZELSDK::tagTlsVerifyInfo TlsVerify();
 std::string LocalIp();
 // The cached proxy, its password in the protected form.
 ZELSDK::tagProxyInfo Proxy();

@@ -44,7 +44,9 @@ void LoginCallbackManager::onMaxhubPairCodeChange(const tagLOGIN_S_GET_PROJECTIO
     return;
   }
   const std::string projectCode = fieldText(code.projectCode);
-  const std::string tmpKey = fieldText(code.tmpKey);
+  // The temporary key is the pairing's credential: its copy is wiped once delivered.
+  std::string tmpKey = fieldText(code.tmpKey);
+  const callback_delivery::WipedOnReturn wipeKey(tmpKey);
   const int32_t validTime = static_cast<int32_t>(code.validTime);
   runGuarded("onMaxhubPairCodeChange", [&] {
     if (ui != nullptr) {

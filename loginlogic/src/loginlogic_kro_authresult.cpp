@@ -72,19 +72,7 @@ void LoginKRO::loginResultProc(const LoginResultInfo& resultIn) {
   LoginResultInfo result(resultIn);
   result.toInfoLog();
   SaveMrcTimeoutSecs();
-  int currentLoginSno = 0;
-  int currentReconnectSno = 0;
-  {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    currentLoginSno = loginSno;
-    currentReconnectSno = reconnectSno;
-  }
-  if (result.sno > 0 && result.sno != currentLoginSno) {
-    LOGIC_LOG_WARN << "resultInfo.sno = " << result.sno << ", loginSno = " << currentLoginSno;
-    return;
-  }
-  if (result.sno < 0 && result.sno != currentReconnectSno) {
-    LOGIC_LOG_WARN << "resultInfo.sno = " << result.sno << ", reconnectSno = " << currentReconnectSno;
+  if (!isCurrentAttempt(result.sno)) {
     return;
   }
   if (LoginManager::getInst().getPlatform() == kPlatformWithoutFirstLogin) {

@@ -119,6 +119,25 @@ int LoginKroData::getReconnectSno() const {
   return reconnectSno;
 }
 
+bool LoginKroData::isCurrentAttempt(int sno) const {
+  int currentLoginSno = 0;
+  int currentReconnectSno = 0;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    currentLoginSno = loginSno;
+    currentReconnectSno = reconnectSno;
+  }
+  if (sno > 0 && sno != currentLoginSno) {
+    LOGIC_LOG_WARN << "resultInfo.sno = " << sno << ", loginSno = " << currentLoginSno;
+    return false;
+  }
+  if (sno < 0 && sno != currentReconnectSno) {
+    LOGIC_LOG_WARN << "resultInfo.sno = " << sno << ", reconnectSno = " << currentReconnectSno;
+    return false;
+  }
+  return true;
+}
+
 int LoginKroData::getRetryIndex() const { return retryIndex; }
 
 void LoginKroData::setRetryIndex(int index) { retryIndex = index; }

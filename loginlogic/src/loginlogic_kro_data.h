@@ -90,6 +90,11 @@ class LoginKroData {
   // gateway login moves them itself, under that lock, before each attempt.
   int getLoginSno() const;
   int getReconnectSno() const;
+  // False, with a warning, when `sno` names an attempt given up or replaced: a
+  // positive number must be the current login's, a negative one the current
+  // reconnection's. An answer for such an attempt must not act on the one
+  // running now.
+  bool isCurrentAttempt(int sno) const;
 
   // Main worker only.
   int getRetryIndex() const;

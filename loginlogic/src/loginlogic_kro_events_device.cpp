@@ -198,6 +198,7 @@ void LoginKRO::qorLoginCBGetProjectionCodeResult(unsigned int param1, unsigned i
     pairCode.validTime = signedValue(record->validTime);
   }
   LoginManager::getInst().onRequestPairCodeNotify(signedValue(param1), pairCode);
+  SecureWipe(pairCode.tmpKey);  // the pair code's key dies with this copy
 }
 
 void LoginKRO::qorLoginCBGetDeviceInfoResult(unsigned int param1, unsigned int /*param2*/, const void* data) {

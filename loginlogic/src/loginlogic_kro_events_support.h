@@ -1,4 +1,5 @@
-// Helpers shared by the handlers of the engine's events (loginlogic_kro_events*.cpp).
+// Helpers shared by the handlers of the engine's events (loginlogic_kro_events*.cpp)
+// and by the login manager where it protects a secret in place.
 //
 // Engine records are read, never kept: a fixed text is copied up to its zero but
 // never past its own field, so an unterminated field is cut rather than overrun;
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "loginlogic_encrypt_utils.h"
+#include "loginlogic_kro_result.h"
 #include "trelisc/securec.h"
 #include "zel_utils/secure_string.h"
 
@@ -30,10 +32,11 @@ inline void protectSecret(SecureString& secret) {
   SecureWipe(protectedText);
 }
 
-// The text of a fixed field of `N` bytes, up to its zero or the field's end.
+// The text of a fixed field of `N` bytes, up to its zero or the field's end:
+// the result record's reader, under the name these handlers use.
 template <std::size_t N>
 std::string fieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
+  return kro_record::text(field);
 }
 
 // A record that is one NUL-terminated text; "" for a null record.
@@ -42,7 +45,7 @@ inline std::string recordText(const void* data) {
 }
 
 // A text the record points to; "" for a null pointer.
-inline std::string pointedText(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+using kro_record::pointedText;
 
 // A token carried by a posted command: wiped wherever a copy of the command dies.
 struct WipedText {

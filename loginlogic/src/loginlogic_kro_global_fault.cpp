@@ -110,19 +110,7 @@ bool LoginKRO::takeHeldFaultResult(LoginResultInfo& held) {
 }
 
 void LoginKRO::runStateMachineAfterMngDetect(bool probeOk, int sno) {
-  int currentLoginSno = 0;
-  int currentReconnectSno = 0;
-  {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    currentLoginSno = loginSno;
-    currentReconnectSno = reconnectSno;
-  }
-  if (sno > 0 && sno != currentLoginSno) {
-    LOGIC_LOG_WARN << "resultInfo.sno = " << sno << ", loginSno = " << currentLoginSno;
-    return;
-  }
-  if (sno < 0 && sno != currentReconnectSno) {
-    LOGIC_LOG_WARN << "resultInfo.sno = " << sno << ", reconnectSno = " << currentReconnectSno;
+  if (!isCurrentAttempt(sno)) {
     return;
   }
   const std::shared_ptr<LoginResultInfo> stored = getLoginResultInfo();

@@ -14,6 +14,7 @@
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
+#include "loginlogic_record_steps.h"
 #include "loginlogic_utils_telemetry.h"
 #include "qor_login/qor_login_account.h"
 #include "qor_login/qor_login_kro.h"
@@ -24,22 +25,14 @@ namespace loginlogic {
 
 namespace {
 
+using record_steps::clearRecord;
+using record_steps::logCopyErrors;
+
 constexpr int32_t kParamError = 1;
 // A region switch always asks for the template of conference mode 1.
 constexpr uint32_t kSwitchRegionConfMode = 1;
 
-template <class Record>
-void clearRecord(Record& record) {
-  memset_s(&record, sizeof(record), 0, sizeof(record));
-}
-
 const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
-
-void logCopyErrors(int copyErrors, const char* prefix = "secure func return err:") {
-  if (copyErrors != 0) {
-    LOGIC_LOG_ERR << prefix << copyErrors;
-  }
-}
 
 int32_t paramError() {
   LOGIC_LOG_ERR << "param error";

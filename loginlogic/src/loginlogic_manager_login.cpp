@@ -4,7 +4,7 @@
 // the current record, a running login and that login's callback as they were.
 #include <string>
 
-#include "loginlogic_encrypt_utils.h"
+#include "loginlogic_kro_events_support.h"
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_manager_links.h"
@@ -21,17 +21,6 @@ constexpr int kAuthTypeBindWeChat = 18;
 constexpr int kAuthTypeNonce = 15;
 constexpr int32_t kServerModeUnset = -1;
 constexpr int kLoginRejected = 412200002;
-
-// Replaces a plain secret with its protected text; the plain text is wiped.
-void protectInPlace(SecureString& secret) {
-  if (secret.empty()) {
-    return;
-  }
-  std::string protectedText = EncryptUtils::getInst()->EncryptToString(std::string_view(secret.data(), secret.size()));
-  SecureWipe(secret);
-  secret.assign(protectedText.data(), protectedText.size());
-  SecureWipe(protectedText);
-}
 
 }  // namespace
 
@@ -51,8 +40,8 @@ int32_t LoginLogic::login(AuthorizeInfo& authInfo, CompletedCallback* callback) 
 
 int32_t LoginLogicPrivate::login(AuthorizeInfoEnhance& authInfo, ProxyInfo& proxyInfo, CompletedCallback* callback) {
   LoginDataGroup group(authInfo, proxyInfo, callback);
-  protectInPlace(group.authInfo.password);
-  protectInPlace(group.proxyInfo.m_strProxyAccountPswd);
+  protectSecret(group.authInfo.password);
+  protectSecret(group.proxyInfo.m_strProxyAccountPswd);
   if (group.authInfo.authType == kAuthTypeRefreshTokenByUser) {
     LOGIC_LOG_INFO << "Refresh Token By User.";
     group.authInfo.authType = static_cast<LOGINLOGIC_E_AUTH_TYPE>(kAuthTypeRefreshToken);

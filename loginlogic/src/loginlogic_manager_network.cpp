@@ -10,8 +10,8 @@
 
 #include "loginlogic.h"
 #include "loginlogic_callconf.h"
-#include "loginlogic_encrypt_utils.h"
 #include "loginlogic_kro.h"
+#include "loginlogic_kro_events_support.h"
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_manager_renewal.h"
@@ -74,13 +74,7 @@ int32_t LoginLogic::networkChange(std::string localIp) {
 
 int32_t LoginLogic::networkChange(std::string localIp, ProxyInfo& proxyInfo) {
   LoginDataGroup group(localIp, proxyInfo);
-  SecureString& password = group.proxyInfo.m_strProxyAccountPswd;
-  if (!password.empty()) {
-    std::string protectedText = EncryptUtils::getInst()->EncryptToString(std::string_view(password.data(), password.size()));
-    SecureWipe(password);
-    password.assign(protectedText.data(), protectedText.size());
-    SecureWipe(protectedText);
-  }
+  protectSecret(group.proxyInfo.m_strProxyAccountPswd);
   LoginManager& manager = LoginManager::getInst();
   return MsgMainThreadMgr::getInst()->PushAsyncCmd(
       [&manager, group]() { return manager.networkChangProc(1, group); });

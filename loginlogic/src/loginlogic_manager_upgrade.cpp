@@ -15,6 +15,7 @@
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_message.h"
+#include "loginlogic_record_steps.h"
 #include "qor_commonlib/string_helper.h"
 #include "qor_login/qor_login_account.h"
 #include "qor_login/qor_login_kro.h"
@@ -24,19 +25,11 @@ namespace loginlogic {
 
 namespace {
 
+using record_steps::clearRecord;
+using record_steps::logCopyErrors;
+
 // The object-storage signal proxy replaces the download's host on this access type.
 constexpr int kAccessTypeSignalProxy = 1;
-
-template <class Record>
-void clearRecord(Record& record) {
-  memset_s(&record, sizeof(record), 0, sizeof(record));
-}
-
-void logCopyErrors(int copyErrors, const char* prefix) {
-  if (copyErrors != 0) {
-    LOGIC_LOG_ERR << prefix << copyErrors;
-  }
-}
 
 // The URL with its host replaced by the proxy, when there is one; logged
 // either way, since the proxy branch was taken.

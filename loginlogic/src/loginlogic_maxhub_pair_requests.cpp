@@ -15,6 +15,7 @@
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
 #include "loginlogic_maxhub_pair.h"
+#include "loginlogic_record_steps.h"
 #include "loginlogic_utils_telemetry.h"
 #include "qor_login/qor_login_account.h"
 #include "qor_login/qor_login_kro.h"
@@ -26,6 +27,9 @@
 namespace loginlogic {
 
 namespace {
+
+using record_steps::clearRecord;
+using record_steps::logCopyErrors;
 
 using commonutil::CommonUtilPrivateManager;
 
@@ -40,25 +44,15 @@ constexpr int32_t kPairByCachedToken = 1;
 constexpr int32_t kPairByCredential = 2;
 constexpr int32_t kPairOffline = 3;
 
-// Zero-fills a record before it is filled, and wipes one that held a secret.
-template <class Record>
-void clearRecord(Record& record) {
-  memset_s(&record, sizeof(record), 0, sizeof(record));
-}
-
-void logCopyErrors(int copyErrors, const char* prefix) {
-  if (copyErrors != 0) {
-    LOGIC_LOG_ERR << prefix << copyErrors;
-  }
-}
-
 int32_t requestNonceTicket(const RequestPairParam& param) {
   LOGIC_LOG_INFO << "in login state,just query nonce.";
   LoginUtilsTelemetry::setRequestPairType(kPairByNonceTicket);
   tagLOGIN_S_QUERY_NONCE_TICKET request;
   clearRecord(request);
   logCopyErrors(strcpy_s(request.pairCode, sizeof(request.pairCode), param.text1.c_str()), "secure func return err: ");
-  return qor_login_query_nonce_ticket(&request);
+  const int32_t code = qor_login_query_nonce_ticket(&request);
+  clearRecord(request);  // the pair code, as every other pairing record
+  return code;
 }
 
 // The credential stays protected until it lands in the record; a credential

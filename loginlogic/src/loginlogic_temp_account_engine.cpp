@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "loginlogic_kro_result.h"
 #include "loginlogic_log.h"
 #include "loginlogic_temp_account.h"
 #include "qor_login/event_records_join.h"
@@ -14,12 +15,6 @@ namespace {
 // Sites past this index are never looked at for the region.
 constexpr uint32_t kMaxRegionSites = QOR_LOGIN_MAX_SITE_NUM;
 
-// The text of a fixed array up to its first NUL, never past its end.
-template <std::size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
-
 template <std::size_t N>
 void CopySecret(SecureString& target, const char (&field)[N]) {
   SecureWipe(target);
@@ -29,7 +24,7 @@ void CopySecret(SecureString& target, const char (&field)[N]) {
 // A decimal text read by the C library's rule: leading digits, 0 for none.
 template <std::size_t N>
 int32_t FieldNumber(const char (&field)[N]) {
-  return static_cast<int32_t>(std::atoi(FieldText(field).c_str()));
+  return static_cast<int32_t>(std::atoi(kro_record::text(field).c_str()));
 }
 
 // The region of the site whose priority is lowest (unsigned comparison) among
@@ -49,7 +44,7 @@ void ChooseQuickJoinRegion(const tagLOGIN_S_KRO_USER_DATA& userData, std::string
       bestPriority = priority;
     }
   }
-  regionName = FieldText(userData.sites[best].regionName);
+  regionName = kro_record::text(userData.sites[best].regionName);
   LOGIC_LOG_INFO << "get max priority index: " << best << ", priority: " << bestPriority
                  << ", region name: " << regionName;
 }
@@ -62,26 +57,26 @@ TempAccountInfo::TempAccountInfo(uint32_t code, const tagLOGIN_S_TEMP_USER_RESUL
   if (record == nullptr) {
     return;
   }
-  sipAccount = FieldText(record->sipAccount);
-  sipImpi = FieldText(record->sipImpi);
+  sipAccount = kro_record::text(record->sipAccount);
+  sipImpi = kro_record::text(record->sipImpi);
   passwordType = record->passwordType;
-  sipDomain = FieldText(record->sipDomain);
-  accessCode = FieldText(record->accessCode);
-  confId = FieldText(record->confId);
+  sipDomain = kro_record::text(record->sipDomain);
+  accessCode = kro_record::text(record->accessCode);
+  confId = kro_record::text(record->confId);
   CopySecret(confPwd, record->confPwd);
-  tivraneUri = FieldText(record->tivraneUri);
-  mediaType = FieldText(record->mediaType);
+  tivraneUri = kro_record::text(record->tivraneUri);
+  mediaType = kro_record::text(record->mediaType);
   userRole = record->userRole;
-  account = FieldText(record->account);
+  account = kro_record::text(record->account);
   CopySecret(accountPwd, record->accountPwd);
   pwdType = record->pwdType;
-  accessUrl = FieldText(record->accessUrl);
-  secondAccessUrl = FieldText(record->secondAccessUrl);
+  accessUrl = kro_record::text(record->accessUrl);
+  secondAccessUrl = kro_record::text(record->secondAccessUrl);
   confServerType = record->confServerType;
-  confCorpId = FieldText(record->confCorpId);
-  regionName = FieldText(record->regionName);
+  confCorpId = kro_record::text(record->confCorpId);
+  regionName = kro_record::text(record->regionName);
   returnCode = record->returnCode;
-  returnDesc = FieldText(record->returnDesc);
+  returnDesc = kro_record::text(record->returnDesc);
   isLiveWebinarAudience = record->isLiveWebinarAudience != 0;
 }
 
@@ -89,29 +84,29 @@ TempAccountInfo::TempAccountInfo(uint32_t code, const tagLOGIN_S_QUICK_JOIN_RESU
   result = code;
   allowAudience = true;
   if (record != nullptr) {
-    accessCode = FieldText(record->accessCode);
-    confId = FieldText(record->confId);
+    accessCode = kro_record::text(record->accessCode);
+    confId = kro_record::text(record->confId);
     CopySecret(confPwd, record->confPwd);
-    mediaType = FieldText(record->mediaType);
+    mediaType = kro_record::text(record->mediaType);
     userRole = FieldNumber(record->userRole);
     confServerType = record->confServerType;
     isLiveWebinarAudience = record->isLiveWebinarAudience != 0;
-    account = FieldText(record->account);
+    account = kro_record::text(record->account);
     CopySecret(accountPwd, record->accountPwd);
-    accessUrl = FieldText(record->accessUrl);
+    accessUrl = kro_record::text(record->accessUrl);
     pwdType = FieldNumber(record->pwdType);
 
     const tagLOGIN_S_KRO_USER_DATA& userData = record->userData;
-    sipAccount = FieldText(userData.sipAccount);
-    sipImpi = FieldText(userData.sipImpi);
-    sipDomain = FieldText(userData.sipDomain);
+    sipAccount = kro_record::text(userData.sipAccount);
+    sipImpi = kro_record::text(userData.sipImpi);
+    sipDomain = kro_record::text(userData.sipDomain);
     ChooseQuickJoinRegion(userData, regionName);
 
     // The extension lies in the corporate record's reserved words.
     tagLOGIN_S_QUICK_JOIN_EXTENSION extension;
     std::memcpy(&extension, userData.corpConfig.reserved5, sizeof(extension));
     quickJoinExtension.present = extension.present != 0;
-    quickJoinExtension.text = FieldText(extension.text);
+    quickJoinExtension.text = kro_record::text(extension.text);
     quickJoinExtension.number1 = extension.number1;
     quickJoinExtension.number2 = extension.number2;
   }

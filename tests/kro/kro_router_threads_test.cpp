@@ -5,6 +5,7 @@
 #include <string>
 
 #include "loginlogic_kro.h"
+#include "loginlogic_message.h"
 #include "qor_commonlib/testing.h"
 #include "qor_login/testing.h"
 
@@ -17,7 +18,12 @@ class KroRouterTest : public ::testing::Test {
     qor_login_testing::Reset();
     ASSERT_EQ(qor_login_register_process_notifiy_ex(&LoginKRO::qorLoginCallBack), 0);
   }
-  void TearDown() override { qor_login_testing::Reset(); }
+  void TearDown() override {
+    qor_login_testing::Reset();
+    // Commands the events posted (a binding re-runs the propagation) finish
+    // before the process exits and the platform libraries tear down.
+    MsgMainThreadMgr::getInst()->PushSyncCmd([] { return 0; });
+  }
 };
 
 TEST_F(KroRouterTest, NamesTheEventThenDispatchesOrDropsIt) {

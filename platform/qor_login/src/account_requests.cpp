@@ -11,27 +11,11 @@
 using qor_login_engine::Engine;
 using qor_login_engine::PlainRequest;
 using qor_login_engine::RecordRequest;
+using qor_login_engine::RecordWithArrayRequest;
 using qor_login_engine::Request;
 using qor_login_engine::TextRequest;
 
 namespace {
-
-// A record that points to `count` entries of Entry: the record and the entries
-// are copied during the call; a count without entries is an unusable argument.
-template <class Record, class Entry>
-int RecordWithArrayRequest(const char* function, const Record* record, uint32_t count, const Entry* entries) {
-  Request request;
-  request.function = function;
-  request.valid = record != nullptr && (count == 0 || entries != nullptr);
-  if (record != nullptr) {
-    request.record = platform_common::CopyBytes(record, sizeof(Record));
-    request.fields["count"] = std::to_string(count);
-    if (count != 0 && entries != nullptr) {
-      request.fields["array"] = std::string(reinterpret_cast<const char*>(entries), sizeof(Entry) * count);
-    }
-  }
-  return Engine::Instance().Handle(std::move(request));
-}
 
 // Several texts, journalled as the fields "text1", "text2", ...; a null text is refused.
 int TextsRequest(const char* function, std::initializer_list<const char*> texts) {

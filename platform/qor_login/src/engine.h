@@ -114,6 +114,24 @@ int RecordRequest(const char* function, const Record* record,
   return Engine::Instance().Handle(std::move(request));
 }
 
+// A record that points to `count` entries of Entry: the record and the entries
+// are copied during the call (the entries as the field "array"); a count
+// without entries is an unusable argument.
+template <class Record, class Entry>
+int RecordWithArrayRequest(const char* function, const Record* record, uint32_t count, const Entry* entries) {
+  Request request;
+  request.function = function;
+  request.valid = record != nullptr && (count == 0 || entries != nullptr);
+  if (record != nullptr) {
+    request.record = platform_common::CopyBytes(record, sizeof(Record));
+    request.fields["count"] = std::to_string(count);
+    if (count != 0 && entries != nullptr) {
+      request.fields["array"] = std::string(reinterpret_cast<const char*>(entries), sizeof(Entry) * count);
+    }
+  }
+  return Engine::Instance().Handle(std::move(request));
+}
+
 // A request that takes a record and scalars beside it (journaled as fields).
 template <class Record>
 int RecordRequestWithFields(const char* function, const Record* record, std::map<std::string, std::string> fields) {

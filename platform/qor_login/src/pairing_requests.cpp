@@ -8,9 +8,8 @@
 #include "qor_login/qor_login_account.h"
 #include "qor_os_adapter/mirt.h"
 
-using qor_login_engine::Engine;
 using qor_login_engine::RecordRequest;
-using qor_login_engine::Request;
+using qor_login_engine::RecordWithArrayRequest;
 using qor_login_engine::TextRequest;
 
 extern "C" int qor_login_get_projection_code(const tagLOGIN_S_GET_PROJECTION_CODE* request) {
@@ -38,18 +37,8 @@ extern "C" int qor_login_unbind_pair_link(const tagLOGIN_S_UNBIND_PAIR_LINK* req
 }
 
 extern "C" int qor_login_report_link_info(const tagLOGIN_S_REPORT_LINK_INFO* report) {
-  Request request;
-  request.function = "qor_login_report_link_info";
-  request.valid = report != nullptr && (report->count == 0 || report->entries != nullptr);
-  if (report != nullptr) {
-    request.record = platform_common::CopyBytes(report, sizeof(*report));
-    request.fields["count"] = std::to_string(report->count);
-    if (report->count != 0 && report->entries != nullptr) {
-      request.fields["array"] = std::string(reinterpret_cast<const char*>(report->entries),
-                                            sizeof(tagLOGIN_S_PAIR_LINK_ENTRY) * report->count);
-    }
-  }
-  const int code = Engine::Instance().Handle(std::move(request));
+  const int code = RecordWithArrayRequest("qor_login_report_link_info", report, report ? report->count : 0,
+                                          report ? report->entries : nullptr);
   if (code == 0 && report != nullptr && report->entries != nullptr) {
     MIRT_MemFreeD(report->entries, __LINE__, __FILE__);
   }

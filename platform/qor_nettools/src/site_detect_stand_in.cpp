@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform_common/callback_thread.h"
+#include "platform_common/reachability_probe.h"
 #include "platform_common/udp_echo_probe.h"
 #include "platform_common/result_codes.h"
 #include "qor_nettools/site_detect.h"
@@ -123,18 +124,6 @@ class SiteDetectTools {
     siteAnswer_ = SiteAnswer{};
     optAnswer_ = OptAnswer{};
     mode_ = AnswerMode::kScripted;
-    portMap_.clear();
-    probeWaitMs_ = kDefaultProbeWaitMs;
-  }
-
-  void MapPort(uint16_t fixed, uint16_t loopback) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    portMap_[fixed] = loopback;
-  }
-
-  void SetProbeWaitMs(int waitMs) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    probeWaitMs_ = waitMs;
   }
 
   platform_common::ResultCodes& Codes() { return codes_; }
@@ -152,19 +141,12 @@ class SiteDetectTools {
   AnswerMode mode_ = AnswerMode::kScripted;
 
  private:
-  static constexpr int kDefaultProbeWaitMs = 200;
-
   SiteDetectTools() : thread_("nettools-site") {}
 
+  // Ports and wait come from the probe settings every probed stand-in shares.
   platform_common::EchoMeasurement Probe(const std::string& host, uint16_t port) {
-    int waitMs = 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      const auto mapped = portMap_.find(port);
-      port = mapped == portMap_.end() ? port : mapped->second;
-      waitMs = probeWaitMs_;
-    }
-    return platform_common::ProbeUdpEcho(host, port, kProbeCount, waitMs);
+    return platform_common::ProbeUdpEcho(host, platform_common::ProbePort(port), kProbeCount,
+                                         platform_common::ProbeWaitMs());
   }
 
   SiteAnswer ProbeSites(const std::vector<tagMULTI_SITE_DETECT_PARAM>& targets, const tagQOS_WEIGHT& weight) {
@@ -210,9 +192,6 @@ class SiteDetectTools {
     });
     return nodes;
   }
-
-  std::map<uint16_t, uint16_t> portMap_;
-  int probeWaitMs_ = kDefaultProbeWaitMs;
 
   // Called with mutex_ held; the thread's own queue lock is separate.
   void Answer(std::function<void()> task) {
@@ -294,14 +273,15 @@ void SetAnswerMode(AnswerMode mode) {
 
 void ReleaseHeld() { SiteDetectTools::Instance().ReleaseHeld(); }
 
-void MapPort(uint16_t fixedPort, uint16_t loopbackPort) { SiteDetectTools::Instance().MapPort(fixedPort, loopbackPort); }
-
-void SetProbeWaitMs(int waitMs) { SiteDetectTools::Instance().SetProbeWaitMs(waitMs); }
+void MapPort(uint16_t fixedPort, uint16_t loopbackPort) { platform_common::MapProbePort(fixedPort, loopbackPort); }
 
 std::size_t HeldCount() { return Locked(SiteDetectTools::Instance().held_).size(); }
 
 bool WaitIdle(std::chrono::milliseconds timeout) { return SiteDetectTools::Instance().Thread().WaitIdle(timeout); }
 
-void Reset() { SiteDetectTools::Instance().Reset(); }
+void Reset() {
+  SiteDetectTools::Instance().Reset();
+  platform_common::ResetProbeSettings();
+}
 
 }  // namespace qor_nettools_testing

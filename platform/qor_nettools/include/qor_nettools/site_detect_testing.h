@@ -63,14 +63,15 @@ void ReleaseHeld();
 std::size_t HeldCount();
 
 // Probed mode: datagrams meant for `fixedPort` (10002, ...) go to
-// `loopbackPort` instead; each echo is awaited at most `waitMs` (default 200).
+// `loopbackPort` instead (platform_common::MapProbePort, shared by every probed
+// stand-in); each echo waits platform_common::ProbeWaitMs().
 void MapPort(uint16_t fixedPort, uint16_t loopbackPort);
-void SetProbeWaitMs(int waitMs);
 
 // Waits until every queued answer has been delivered.
 bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
-// Requests, forced codes, scripts and held answers back to the start.
+// Requests, forced codes, scripts and held answers back to the start, and the
+// shared probe settings with them (platform_common::ResetProbeSettings).
 void Reset();
 
 }  // namespace qor_nettools_testing

@@ -37,7 +37,7 @@ namespace qor_track::testing {
 // What GetFwDetectIps and GetNetDetectFromFile hand out (nothing at start).
 void SetFwDetectIps(const std::vector<std::string>& list);
 void SetNetDetectFileNodes(const std::vector<tagDETECT_NODE_INFO>& nodes);
-// How often each of the three was called since the last reset.
+// How often each of the two was called since the last reset.
 int FwDetectIpsCalls();
 int NetDetectFromFileCalls();
 // Part of Reset().
