@@ -1,15 +1,21 @@
 // The conference IM client: keeps the user logged in to the conference IM
 // server while a login lasts. Reached as `LoginConfImInterface`.
 //
-// Its event thread and the calls into the IM library are not built yet: `Init`
-// marks the client initialised, the login record handed in is kept and compared
-// and the decision logged, but nothing is queued or sent, so the status stays
-// idle. The log parameters are kept for the library; no library takes them yet.
+// The main worker hands it each new login record; the client decides from the
+// old and the new record and queues logins and logouts for its own event
+// thread, which alone talks to the IM library (qor_conf_im): it tries every
+// address the address-resolution cache gives for the server, supervises the
+// heartbeats, logs in again after a missing heartbeat, a TLS error or a failed
+// pass, and tells the login manager of every status change.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <list>
 #include <mutex>
 #include <string>
+
+#include "qor_os_adapter/mirt.h"
 
 #include "loginlogic_login_records.h"
 
@@ -65,8 +71,26 @@ class LoginConfImInterface {
   ~LoginConfImInterface() = default;
 };
 
-// Test door: lets tests put the component into the states the status reads.
+// Test doors: the component tests put the client into chosen states, and the
+// fixtures put it back between tests.
 struct ComponentTestAccess;
+struct ConfImTestAccess;
+
+enum ConfImEventType : int32_t {
+  CONFIM_EVT_QUIT = 0,
+  CONFIM_EVT_LOGIN = 1,
+  CONFIM_EVT_LOGOUT = 2,
+  CONFIM_EVT_HEARTBEAT = 3,
+  CONFIM_EVT_HEARTBEAT_TIMEOUT = 4,
+  CONFIM_EVT_STOP_HEARTBEAT = 5,
+};
+
+// One entry of the event list: a kind and the record a login runs with (the
+// record of the moment the event was queued).
+struct ConfImEvent {
+  ConfImEventType type = CONFIM_EVT_QUIT;
+  LoginConfImInfo info;
+};
 
 }  // namespace loginlogic
 
@@ -84,27 +108,60 @@ class LoginConfIm final : public loginlogic::LoginConfImInterface {
   int32_t GetLoginStatus() override;
 
   bool isInitialised() const;
-  // The stored login record and the log parameters last handed in.
+  // A copy of the stored login record.
   loginlogic::LoginConfImInfo getLoginInfo() const;
-  std::string getLogPath() const;
 
   // Run once at exit by the file's static wiper (loginlogic_exit_wiper.h): the
-  // record back to its default, its token wiped. The object stays usable.
+  // record and the queued records back to their defaults, their tokens wiped.
+  // The object stays usable.
   void wipeSecretsAtExit() noexcept;
+
+  // Entry points handed to the platform.
+  static void* ThreadEntry(void* arg);
+  static void OnHeartbeatTimer(uint32_t param);
+  static void OnDelayLoginTimer(uint32_t param);
+  static int OnHeartBeatCallback();
+  static int OnStopHeartBeatCallback();
+  static int OnTlsErrorCallback(int errorNo, const char* desc);
 
  private:
   friend struct loginlogic::ComponentTestAccess;
+  friend struct loginlogic::ConfImTestAccess;
   LoginConfIm() = default;
   ~LoginConfIm() = default;
 
-  // Guards the record, the status and the log parameters: the main worker hands
-  // records in while the host's thread sets the log and reads the status.
-  mutable std::mutex mutex_;
+  // Event thread (loginlogic_confim_login.cpp).
+  void Login(loginlogic::LoginConfImInfo info);
+  void Logout();
+  // Reactions (loginlogic_confim_events.cpp).
+  void PlanToDelayLogin(int32_t seconds);
+  void CancelDelayLogin();
+  void OnHeartbeat();
+  void OnHeartbeatTimeOut();
+  void OnTlsError(int errorNo, const char* desc);
+  void ReLogin();
+  // Queue and status (loginlogic_confim.cpp).
+  void SetLoginStatus(int32_t status);
+  void PostEvent(loginlogic::ConfImEvent event, bool atBack);
+  void PostLogin(const loginlogic::LoginConfImInfo& info);
+  void ProcessThread();
+  void RunEvent(loginlogic::ConfImEvent& event);
+
+  // Guards the stored record, the status and the event list. Recursive: the
+  // reactions read the record under it, then change the status and queue a
+  // login, which take it again.
+  mutable std::recursive_mutex mutex_;
   loginlogic::LoginConfImInfo info_;
   int32_t status_ = loginlogic::LOGIN_CONFIM_STATUS_IDLE;
-  bool initialised_ = false;
-  std::string logPath_;
-  int32_t logLevel_ = 0;
-  int32_t logFileSizeKb_ = 0;
-  int32_t logFileCount_ = 0;
+  MIRT_THREAD_HANDLE thread_ = 0;
+  // Written once by Init; read by the main worker, the event thread and the callbacks.
+  std::atomic<uint32_t> heartbeatTimer_{0};
+  std::atomic<uint32_t> delayLoginTimer_{0};
+  std::atomic<bool> initialised_{false};
+  std::list<loginlogic::ConfImEvent> events_;
+  // Set while the event thread runs an event taken from the list.
+  bool eventRunning_ = false;
+  // Set once UnInit queued the quit: later events are dropped.
+  bool quitQueued_ = false;
+  MIRT_SEM semaphore_{};
 };
