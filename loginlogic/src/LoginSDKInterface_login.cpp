@@ -7,10 +7,13 @@
 #include "LoginSDKInterface_network_settings.h"
 #include "LoginlogicDataConvert.h"
 #include "loginlogic.h"
+#include "loginlogic_anonymous_conf.h"
+#include "loginlogic_callconf.h"
 #include "loginlogic_log.h"
 #include "qor_cfg/qor_cfg.h"
 #include "qor_commonlib/log_stream.h"
 #include "trelisc/securec.h"
+#include "zel_conf/zel_conf.h"
 
 namespace loginlogic {
 
@@ -27,7 +30,7 @@ class UiLogoutCallback : public CompletedCallback {
  public:
   void onSuccess(const LoginCompletedResult& /*result*/) override {
     LOGIC_LOG_INFO << "[UI] UiLogoutCallback success";
-    sdk_pending::AnonymousLogoutState(5, 0, std::string());
+    AnonymousJoinConf::getInst().notifyAnonymousLoginResult(kAnonymousUiLogoutSucceeded, 0, std::string());
     delete this;
   }
   void onFailure(int32_t /*result*/, std::string /*message*/) override {
@@ -313,8 +316,10 @@ int32_t LoginImpl::QueryNonceInfoByType(int32_t type) { return LoginLogic::getIn
 int32_t LoginImpl::HandlerMiddleGroundToken() { return LoginLogicPrivate::getInst().handlerMiddleGroundToken(); }
 
 int32_t LoginImpl::SwitchToForeground() {
-  sdk_pending::ConfSwitchToForeground();
-  if (sdk_pending::ConfIsInConf()) {
+  CallConfManager::getInst().notifySwitchToForeground();
+  // In a conference the connection is the conference module's to keep: the
+  // foreground re-login would only disturb it.
+  if (zel_conf_is_inconf() != 0) {
     LOGIC_LOG_INFO << "is in conf, return";
     return 0;
   }
@@ -322,7 +327,7 @@ int32_t LoginImpl::SwitchToForeground() {
 }
 
 int32_t LoginImpl::EnterBackground() {
-  sdk_pending::ConfSwitchToBackground();
+  CallConfManager::getInst().notifySwitchToBackground();
   return LoginLogic::getInst().enterBackground();
 }
 

@@ -15,6 +15,7 @@
 #include "qor_login/qor_login.h"
 #include "qor_track/qor_track.h"
 #include "trelisc/securec.h"
+#include "zel_conf/zel_conf.h"
 #include "zel_utils/public_util.h"
 #include "zel_utils/server_domain.h"
 
@@ -251,30 +252,30 @@ int32_t ILoginNetworkServiceImpl::SetGlobalGuaranteedIpAddresses(const unsigned 
   return LoginLogic::getInst().SetGlobalGuaranteedIpAddresses(addresses);
 }
 
-// The conference module's DSCP and modem functions are not built yet: the
-// arguments are not forwarded and the slots answer 0 as they always do.
-int32_t ILoginNetworkServiceImpl::GetPriDscp(uint32_t* /*dscp*/) {
-  sdk_pending::ConfForward("zel_conf_get_pri_dscp");
+// The DSCP and modem slots belong to the conference module: the arguments go
+// to it unchanged and in order, and the slots answer 0 whatever it returns.
+int32_t ILoginNetworkServiceImpl::GetPriDscp(uint32_t* dscp) {
+  (void)zel_conf_get_pri_dscp(dscp);
   return 0;
 }
 
-int32_t ILoginNetworkServiceImpl::GetModemThreshold(uint32_t* /*lowThreshold*/, uint32_t* /*highThreshold*/) {
-  sdk_pending::ConfForward("zel_conf_get_modem_threshold");
+int32_t ILoginNetworkServiceImpl::GetModemThreshold(uint32_t* lowThreshold, uint32_t* highThreshold) {
+  (void)zel_conf_get_modem_threshold(lowThreshold, highThreshold);
   return 0;
 }
 
-int32_t ILoginNetworkServiceImpl::ModemThresholdEvent(int32_t /*event*/, uint32_t /*value*/, uint32_t /*threshold*/) {
-  sdk_pending::ConfForward("zel_conf_modem_threshold_event");
+int32_t ILoginNetworkServiceImpl::ModemThresholdEvent(int32_t event, uint32_t value, uint32_t threshold) {
+  (void)zel_conf_modem_threshold_event(event, value, threshold);
   return 0;
 }
 
 int32_t ILoginNetworkServiceImpl::NotifyGetModemBuf() {
-  sdk_pending::ConfForward("zel_conf_notify_get_modem_buf");
+  (void)zel_conf_notify_get_modem_buf();
   return 0;
 }
 
-int32_t ILoginNetworkServiceImpl::ResponseModemBuf(const char* /*buffer*/, uint32_t /*length*/, int32_t /*result*/) {
-  sdk_pending::ConfForward("zel_conf_response_modem_buf");
+int32_t ILoginNetworkServiceImpl::ResponseModemBuf(const char* buffer, uint32_t length, int32_t result) {
+  (void)zel_conf_response_modem_buf(buffer, length, result);
   return 0;
 }
 

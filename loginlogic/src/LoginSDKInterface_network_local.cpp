@@ -13,6 +13,7 @@
 #include "LoginSDKInterface.h"
 #include "LoginSDKInterface_network_settings.h"
 #include "loginlogic.h"
+#include "loginlogic_callconf.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_log.h"
 #include "qor_cfg/qor_cfg.h"
@@ -21,6 +22,7 @@
 #include "qor_login/qor_login.h"
 #include "qor_track/qor_track.h"
 #include "trelisc/securec.h"
+#include "zel_conf/zel_conf.h"
 #include "zel_utils/public_util.h"
 
 namespace loginlogic {
@@ -136,7 +138,7 @@ int32_t ILoginNetworkServiceImpl::CacheProxyInfo(const ZELSDK::tagProxyInfo* pro
     }
   }
   (void)QorSetGlobalCfg(QOR_CFG_ITEM_PROXY_CREDENTIALS, globalBlock, sizeof(globalBlock));
-  sdk_pending::ConfSetProxyDotData();
+  zel_conf_set_proxy_dot_data();
 
   // Built whole before it is published: a login or GetProxy on another
   // thread takes the old record or this one.
@@ -144,7 +146,7 @@ int32_t ILoginNetworkServiceImpl::CacheProxyInfo(const ZELSDK::tagProxyInfo* pro
   int sum = cacheProxy(proxy, cached);
   network_settings::PublishProxy(cached);
   ProxyInfo info = proxyInfoOf("proxy", cached, proxy);
-  sdk_pending::ConfSetHasProxy(cached.server[0] != '\0' ? 1 : 0);
+  zel_conf_set_has_proxy(cached.server[0] != '\0' ? 1 : 0);
 
   tagLOGIN_S_PROXY_PARAM engineBlock;
   sum += fillEngineProxy(engineBlock, cached, proxy);
@@ -157,7 +159,7 @@ int32_t ILoginNetworkServiceImpl::CacheProxyInfo(const ZELSDK::tagProxyInfo* pro
   if (intranet.empty()) {
     LOGIC_LOG_ERR << "the sdkCommonConfig sdk config file not font key the zel_intranet .";
   } else if (!server.empty()) {
-    sdk_pending::ConfSetHasZamvelProxy(server.find(intranet) != std::string::npos);
+    CallConfManager::getInst().setHasZamvelProxy(server.find(intranet) != std::string::npos ? 1u : 0u);
   }
 
   sum += memset_s(&engineBlock, sizeof(engineBlock), 0, sizeof(engineBlock));

@@ -1,11 +1,21 @@
-// The conference bridge object: registration of the callback, the queries the
-// login manager asks, and the hand-over of the SIP login parameters.
+// The conference bridge object: registration of the callback, the callback
+// itself and the dispatch of its posted events, the queries the login manager
+// asks, and the hand-over of the SIP login parameters.
 #include "loginlogic_callconf.h"
 
+#include <map>
+#include <new>
 #include <string>
 
+#include "loginlogic.h"
+#include "loginlogic_anonymous_conf.h"
+#include "loginlogic_callconf_events.h"
+#include "loginlogic_callconf_payload.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_log.h"
+#include "loginlogic_manager.h"
+#include "loginlogic_message.h"
+#include "zelsdk_login.h"
 #include "zel_conf/zel_conf.h"
 
 namespace loginlogic {
@@ -23,11 +33,96 @@ int CallConfManager::initAndSetCallback() {
   return result;
 }
 
-// The event table comes with the conference links; an event is not acted on
-// before then, so none can make the login look further along than it is.
-void CallConfManager::callConfCallBack(unsigned int msgId, int p1, int p2, void* /*payload*/, int payloadLen) {
-  LOGIC_LOG_WARN << "conference event bridge not available yet, event " << msgId << " (" << p1 << ", " << p2
-                 << ", payload " << payloadLen << " bytes) dropped";
+namespace {
+
+// The three events acted on at once, on the conference module's thread.
+constexpr unsigned int kEventLogoutRequest = 4;
+constexpr unsigned int kEventUploadKeyLog = 14;
+constexpr unsigned int kEventIsInConf = 34;
+
+// The conference side asks for a logout: the guest's logout is reported back
+// to it as an anonymous login state by the callback.
+void logoutAtOnce() {
+  LOGIC_LOG_INFO << "input from conf. anonymous logout";
+  AnonymousLogoutCallback* callback = new (std::nothrow) AnonymousLogoutCallback;
+  if (callback == nullptr) {
+    LOGIC_LOG_ERR << "new callback failed";
+  }
+  LoginLogic::getInst().logout(callback);
+}
+
+// The key-log record is read where the conference module handed it, so it is
+// taken only when the whole record lies inside what was sent; the upload gets
+// a copy of its own, never the sender's buffer.
+void uploadKeyLogAtOnce(const void* payload, int payloadLen) {
+  LOGIC_LOG_INFO << "input from callconf. end conf and upload keylog";
+  const ConfPayloadReader reader(payload, payloadLen);
+  const unsigned char* record = reader.bytesAt(0, sizeof(tagZelUploadKeyLogInfo));
+  if (record == nullptr) {
+    LOGIC_LOG_WARN << "[callconf] event " << kEventUploadKeyLog << " key-log record refused, payload length "
+                   << payloadLen << (payload == nullptr ? " (null)" : "");
+    return;
+  }
+  tagZelUploadKeyLogInfo info;
+  memcpy_s(&info, sizeof(info), record, sizeof(info));
+  LoginLogic::getInst().uploadKeyLog(&info);
+}
+
+}  // namespace
+
+void CallConfManager::callConfCallBack(unsigned int msgId, int p1, int p2, void* payload, int payloadLen) {
+  LOGIC_LOG_INFO << "[callconf] msgID = " << msgId;
+  switch (msgId) {
+    case kEventLogoutRequest:
+      logoutAtOnce();
+      return;
+    case kEventUploadKeyLog:
+      uploadKeyLogAtOnce(payload, payloadLen);
+      return;
+    case kEventIsInConf:
+      LOGIC_LOG_INFO << "input from callconf. is in conf = " << p1;
+      LoginLogic::getInst().setIsInConf(p1);
+      return;
+    default:
+      break;
+  }
+  // The payload is the conference module's and may change once we return:
+  // the message takes its own copy here, on the conference thread.
+  BuffMessageObject* message = new (std::nothrow)
+      BuffMessageObject(static_cast<uint32_t>(p1), static_cast<uint32_t>(p2), payload, payloadLen, msgId);
+  if (message == nullptr) {
+    LOGIC_LOG_ERR << "[callconf] event " << msgId << " dropped: no memory for its message";
+    return;
+  }
+  CallConfManager* bridge = &getInst();
+  MsgMainThreadMgr::getInst()->PushAsyncCmd([message, bridge]() { return callConfNotifyProc(message, bridge); });
+}
+
+int CallConfManager::callConfNotifyProc(BuffMessageObject* message, CallConfManager* bridge) {
+  if (message == nullptr || bridge == nullptr) {
+    LOGIC_LOG_ERR << "[callconf] failed, ptr is empty!";
+    delete message;
+    return 1;
+  }
+  const std::map<unsigned int, ConfEventHandler>& table = confEventTable();
+  const auto entry = table.find(message->type);
+  if (entry != table.end()) {
+    entry->second(bridge, message);
+  }
+  delete message;
+  return 0;
+}
+
+void CallConfManager::sipStatusChangeProc(int status) {
+  LOGIC_LOG_INFO << "[sip] in";
+  setSipStatus(status);
+  LoginManager::getInst().onSipStatusChange();
+}
+
+void CallConfManager::setSipStatus(int status) {
+  LOGIC_LOG_INFO << "[callconf][sip] doRunStateMachine sipStatusChange from " << sipStatus_.load()
+                 << " >>>>to>>>> " << status;
+  sipStatus_.store(status);
 }
 
 int CallConfManager::configAndRegisterSip(tagZelLoginParam& param) {

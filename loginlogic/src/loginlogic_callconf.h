@@ -4,10 +4,9 @@
 // settings and the firewall types), numbers each hand-over and logs it with its
 // secrets left out.
 //
-// Built so far: what the SIP hand-over of the login manager needs, the
-// forwarders of the renewals and the gateway login's result, and the
-// configuration setters. The event table behind the callback comes with the
-// conference links: until then every event is logged and dropped.
+// It is also the login side's end of the conference module's one callback:
+// each event is copied and run by its handler on the main worker (the event
+// table, loginlogic_callconf_events*.cpp).
 #pragma once
 
 #include <atomic>
@@ -18,11 +17,15 @@
 
 #include "trelisc/securec.h"
 #include "zel_conf/records.h"
+#include "zel_conf/records_account.h"
+#include "zel_conf/records_guest.h"
 #include "zel_conf/records_settings.h"
 #include "zel_conf/records_vek_config.h"
 
 namespace loginlogic {
 
+class AppIdAuthorizeInfo;
+class BuffMessageObject;
 class LoginCorpConfig;
 class QueryRegionControlParam;
 class QueryRegionControlParamEx;
@@ -62,7 +65,15 @@ class CallConfManager {
   // Registers callConfCallBack with the conference module; its result.
   int initAndSetCallback();
   // Every event of the conference module enters here, on one of its threads.
+  // Ids 4, 14 and 34 act at once; every other event is copied and posted to
+  // the main worker, where callConfNotifyProc runs its handler.
   static void callConfCallBack(unsigned int msgId, int p1, int p2, void* payload, int payloadLen);
+  // Runs the handler of one posted event and deletes the message; 1 when the
+  // message or the bridge is missing, else 0. Main worker.
+  static int callConfNotifyProc(BuffMessageObject* message, CallConfManager* bridge);
+  // Event 1: stores the SIP registration state and tells the login manager.
+  void sipStatusChangeProc(int status);
+  void setSipStatus(int status);
 
   // Fills a zero-filled record from the gateway login's request and result, the
   // login manager and firewall detection. Null: nothing is done. May leave heap
@@ -105,6 +116,49 @@ class CallConfManager {
   void startConfMngDetect(uint32_t gatewaySno);
   // 0 off, 1 after a login at a local management server, 2 after a login in fault mode 2.
   void SetLocalTakeoverModeChange(uint32_t mode);
+
+  // ---- notices, account settings and queries (loginlogic_callconf_settings*.cpp) ----
+  // The user logged out (the gateway logout, the guest's template switch,
+  // conference event 35); the conference module's result.
+  int logOut();
+  void notifyCleanChangeName();
+  // A nonce login (auth type 15, asked for by conference event 18) failed.
+  void notifyNonceLoginFailed(uint32_t errorCode);
+  // 2 after the gateway reconnected.
+  void notifyReconnectStatus(tagZelReconnectStatusType status);
+  void notifySwitchTemplateFailed();
+  // The host's background and foreground entries; the conference module's result.
+  int notifySwitchToBackground();
+  int notifySwitchToForeground();
+  void resetWssDestoryAndStatus();
+  // The conference module forgets its SIP registration state.
+  void setSipStatusZero();
+  // On entering the logged-in state: rejoin a conference left abnormally.
+  void startRejoinAbnormityLeavedConf();
+  void transcodeInfoDotData();
+  // The key-log zip name the conference module prepared; empty when none.
+  std::string GetKeyLogZipName();
+  // The own account (SIP account before "@" and the third account); all zero on logout.
+  void SetSelfAccountInfo(const tagZelAccountInfo& info);
+  void setAccountCorpID(const std::string& corpId);
+  void setUserUuid(const std::string& uuid);
+  void setConfCorpID(std::string corpId);
+  void setConfRegionName(std::string regionName);
+  // Non-zero when the proxy address is an intranet one.
+  void setHasZamvelProxy(uint32_t hasProxy);
+  // The outside application's id and user id (auth types 3 and 24); the result.
+  int distributeAppIdAuthInfo(const AppIdAuthorizeInfo& info);
+  // The gateway result's telemetry switches and rates.
+  void SetAllDotSwitch(bool enable);
+  void SetMeetingSDKDotSwitch(bool enable);
+  void SetEnableSuperResolution(bool enable);
+  void SetDataDotFeq(uint32_t dataDotFeq);
+  void SetMediaDotConfig(uint32_t qosDotCap, uint32_t qosDotFeq, uint32_t mediaDotFeq);
+  // Offered to the conference side; nothing in the login module calls them.
+  void notifyLogoutLeaveConf();
+  void notifyUploadKeyLog(tagZelUploadKeyLogInfo* info);
+  void resetAnonyConfStateSucess();
+  int setIsNuvletApp(uint32_t isNuvlet);
 
   // ---- configuration setters (loginlogic_callconf_config.cpp): each logs its
   // input where the conference side wants a trace and forwards it unchanged ----
@@ -162,6 +216,26 @@ class CallConfManager {
   void setShiMoHost(const std::string& host);
   void setAudioQualityThreshold(const std::string& key, uint32_t value);
   void setPoorNetworkQualityThreshold(const std::string& key, uint32_t value);
+
+  // ---- guest join (loginlogic_callconf_guest_relay_out.cpp) ----
+  // The guest's one-key entry; the conference module's result.
+  int enterAnonymouseConf(tagZelOneKeyEnterConfParam& param);
+  // The anonymous login state and its record; the conference module's result.
+  int notifyAnonymousLoginResult(tagCONFLOGIC_E_ANONYCONF_LOGIN_STATE state, tagZelAnonyLoginResult& result);
+  int joinOfflineLinkConf(tagZelLinkJoinConfInfo& info);
+  // The quick join's login parameters, logged with their secrets left out; the
+  // conference module's result. The caller wipes the record and its heap texts.
+  int ConfigServiceByQuickAnonymousJoinConf(tagZelLoginParam& param);
+  // The login engine's guest-join answers turned into the conference module's
+  // records. `record` is the engine's result record (null: none), valid during
+  // the call; it is read by offset, never cast.
+  void OnLoginAnonymousAuthConfResult(uint32_t code, const void* record);
+  void OnLoginAnonymousSendSmsResult(uint32_t code);
+  void OnLoginAnonymousCheckSliderResult(uint32_t code, const void* record);
+  void OnLoginAnonymousGetSliderResult(uint32_t code, const void* record);
+  void OnLoginAnonymousGetConfInfoResult(uint32_t code, const void* record);
+  void OnLoginJoinCascadingConfResult(uint32_t code, const void* record);
+  void JoinConfActionNotify(const std::string& text);
 
   // ---- blocks of the login parameters, each built on a fresh zeroed block ----
   // The first three return the summed codes of their bounded copies (0: all fit).

@@ -98,7 +98,7 @@ int LoginKRO::tivrane302Proc(void* param) {
 int LoginKRO::loginSuccessProc(void* param) { return refreshAfterLoginOrReconnectSuccess(asResult(param)); }
 
 int LoginKRO::reconnectSuccessProc(void* param) {
-  LOGIC_LOG_WARN << "notifyReconnectStatus not available yet";
+  CallConfManager::getInst().notifyReconnectStatus(ZEL_RECONNECT_STATUS_SUCCESS);
   return refreshAfterLoginOrReconnectSuccess(asResult(param));
 }
 
@@ -284,7 +284,7 @@ int LoginKRO::startLogout(void* param) {
   if (!LoginManager::getInst().getLoginIntent()) {
     const int logoutResult = qor_login_logout(sn);
     LOGIC_LOG_INFO << "qor_login_logout ret = " << logoutResult;
-    LOGIC_LOG_WARN << "notifyLogOut not available yet";
+    (void)CallConfManager::getInst().logOut();
     qor_confctrl_unsubscribe_conf_list();
     qor_confctrl_clean_token();
     heldFaultResult_ = LoginResultInfo();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "loginlogic_callconf.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_kro_events_support.h"
@@ -24,10 +25,6 @@ namespace {
 
 // The site-domain text of a slider request's change-site record starts here.
 constexpr std::size_t kSliderSiteDomainOffset = 256;
-
-// Operations of components built later; each logs and does nothing, so a
-// result never looks handled when it was not.
-void notifySwitchTemplateFailed() { LOGIC_LOG_WARN << "notifySwitchTemplateFailed not available yet"; }
 
 // A change of site ends the interrupted login: nothing was measured and no
 // result names the conference mode.
@@ -67,7 +64,7 @@ void LoginKRO::qorLoginCBGetServiceTemplateResult(unsigned int param1, unsigned 
   LOGIC_LOG_INFO << "get service template result:" << param1;
   if (param1 != 0) {
     LOGIC_LOG_ERR << "notify switch template failed";
-    notifySwitchTemplateFailed();
+    CallConfManager::getInst().notifySwitchTemplateFailed();
     return;
   }
   std::shared_ptr<const LoginResultInfo> result = resultFromEngineUserData(0, data);

@@ -10,7 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "loginlogic_guest_join_pending.h"
+#include "loginlogic_anonymous_conf.h"
+#include "loginlogic_callconf.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_kro_events_support.h"
 #include "loginlogic_log.h"
@@ -48,7 +49,7 @@ void LoginKRO::qorLoginCBGetTempUserResult(unsigned int param1, unsigned int /*p
   protectCredentials(*account);
   std::shared_ptr<const TempAccountInfo> posted = std::move(account);
   MsgMainThreadMgr::getInst()->PushAsyncCmd(
-      [posted]() { pending_guest_join::getTempAccountResultProc(*posted); });
+      [posted]() { AnonymousJoinConf::getInst().getTempAccountResultProc(*posted); });
 }
 
 void LoginKRO::qorLoginCBQuickAnonymousJoinConfResult(unsigned int param1, unsigned int /*param2*/,
@@ -70,41 +71,41 @@ void LoginKRO::qorLoginCBQuickAnonymousJoinConfResult(unsigned int param1, unsig
     replaceToken(result->refreshToken, record->refreshToken);
     result->refreshValidPeriod = record->refreshValidPeriod;
   }
-  pending_guest_join::saveMrcTimeoutSecs();
+  LoginKRO::SaveMrcTimeoutSecs();
 
   std::shared_ptr<const TempAccountInfo> postedAccount = std::move(account);
   std::shared_ptr<const LoginResultInfo> postedResult = std::move(result);
   MsgMainThreadMgr::getInst()->PushAsyncCmd([postedAccount, postedResult]() {
-    pending_guest_join::doQuickAnonymousJoinConf(*postedAccount, *postedResult);
+    AnonymousJoinConf::getInst().doQuickAnonymousJoinConf(*postedAccount, *postedResult);
   });
 }
 
 void LoginKRO::qorLoginAnonymousAuthConfResult(unsigned int param1, unsigned int /*param2*/, const void* data) {
-  pending_guest_join::conferenceResult("CallConfManager::OnLoginAnonymousAuthConfResult", param1, data);
+  CallConfManager::getInst().OnLoginAnonymousAuthConfResult(param1, data);
 }
 
 void LoginKRO::qorLoginAnonymousSendSmsResult(unsigned int param1, unsigned int /*param2*/, const void* /*data*/) {
-  pending_guest_join::conferenceResult("CallConfManager::OnLoginAnonymousSendSmsResult", param1, nullptr);
+  CallConfManager::getInst().OnLoginAnonymousSendSmsResult(param1);
 }
 
 void LoginKRO::qorLoginAnonymousCheckSliderResult(unsigned int param1, unsigned int /*param2*/, const void* data) {
-  pending_guest_join::conferenceResult("CallConfManager::OnLoginAnonymousCheckSliderResult", param1, data);
+  CallConfManager::getInst().OnLoginAnonymousCheckSliderResult(param1, data);
 }
 
 void LoginKRO::qorLoginAnonymousGetSliderResult(unsigned int param1, unsigned int /*param2*/, const void* data) {
-  pending_guest_join::conferenceResult("CallConfManager::OnLoginAnonymousGetSliderResult", param1, data);
+  CallConfManager::getInst().OnLoginAnonymousGetSliderResult(param1, data);
 }
 
 void LoginKRO::qorLoginAnonymousGetConfInfoResult(unsigned int param1, unsigned int /*param2*/, const void* data) {
-  pending_guest_join::conferenceResult("CallConfManager::OnLoginAnonymousGetConfInfoResult", param1, data);
+  CallConfManager::getInst().OnLoginAnonymousGetConfInfoResult(param1, data);
 }
 
 void LoginKRO::qorLoginJoinCascadingConfResult(unsigned int param1, unsigned int /*param2*/, const void* data) {
-  pending_guest_join::conferenceResult("CallConfManager::OnLoginJoinCascadingConfResult", param1, data);
+  CallConfManager::getInst().OnLoginJoinCascadingConfResult(param1, data);
 }
 
 void LoginKRO::qorLoginJoinConfActionNotify(unsigned int /*param1*/, unsigned int /*param2*/, const void* data) {
-  pending_guest_join::joinConfActionNotify(recordText(data));
+  CallConfManager::getInst().JoinConfActionNotify(recordText(data));
 }
 
 }  // namespace loginlogic

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "loginlogic_callconf.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
@@ -234,7 +235,7 @@ int LoginKRO::loginingExit(void* /*param*/, bool /*changed*/) {
 
 int LoginKRO::loginedEnter(void* /*param*/, bool /*changed*/) {
   LoginManager::getInst().onKroLoginResultChange();
-  LOGIC_LOG_WARN << "startRejoinAbnormityLeavedConf not available yet";
+  CallConfManager::getInst().startRejoinAbnormityLeavedConf();
   return 0;
 }
 

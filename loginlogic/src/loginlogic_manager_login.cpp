@@ -4,10 +4,10 @@
 // the current record, a running login and that login's callback as they were.
 #include <string>
 
+#include "loginlogic_callconf.h"
 #include "loginlogic_kro_events_support.h"
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
-#include "loginlogic_manager_links.h"
 #include "loginlogic_message.h"
 #include "qor_cfg/qor_cfg.h"
 
@@ -71,7 +71,7 @@ int LoginManager::loginExtendProc(const LoginDataGroup& group) {
     LOGIC_LOG_INFO << "save login info for recover";
     saveLoginRequest(request, proxyInfo);
   }
-  pending_links::cleanConfLoginResult();
+  CallConfManager::getInst().cleanLoginResult();
 
   if (request.isMobileSLogin != 0) {
     onSpeedLoginSuccess();
@@ -117,7 +117,7 @@ void LoginManager::reportRejectedLogin(const AuthorizeInfoEnhance& request, Comp
     m_callbackManager.onLoginFailureBesidePending(callback, code, std::string(), authType);
   }
   if (authType == kAuthTypeNonce) {
-    pending_links::notifyNonceLoginFailed(code);
+    CallConfManager::getInst().notifyNonceLoginFailed(static_cast<uint32_t>(code));
   }
 }
 

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "loginlogic_callconf.h"
 #include "loginlogic_log.h"
 #include "loginlogic_logout_wait.h"
 #include "loginlogic_manager.h"
-#include "loginlogic_manager_links.h"
 #include "loginlogic_maxhub_pair.h"
 #include "loginlogic_message.h"
 #include "qor_cfg/qor_cfg.h"
@@ -92,9 +92,9 @@ void LoginManager::doLogout(uint32_t sn) {
   // record of its own; a hand-over without it asks the gateway for the one it
   // holds. So the last user's token goes now instead of at the next login.
   updateLoginManagerInfo([](LoginManagerInfo& live) { SecureWipe(live.authInfo.registerToken); });
-  pending_links::notifyCleanChangeName();
+  CallConfManager::getInst().notifyCleanChangeName();
   setChangedUserName(std::string());
-  pending_links::clearSelfAccountInfo();
+  CallConfManager::getInst().SetSelfAccountInfo(tagZelAccountInfo{});
 }
 
 void LoginManager::LogoutTimeout(uint32_t sn) {

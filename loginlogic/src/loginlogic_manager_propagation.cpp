@@ -7,13 +7,15 @@
 #include <string>
 
 #include "logiclogic_middle_ground.h"
+#include "loginlogic_callconf.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_kro.h"
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
-#include "loginlogic_manager_links.h"
+#include "loginlogic_anonymous_conf.h"
 #include "loginlogic_vantrel.h"
 #include "trelisc/securec.h"
+#include "zel_utils/log_business.h"
 #include "zel_utils/public_util.h"
 
 namespace loginlogic {
@@ -109,13 +111,14 @@ void reportLoginSuccess(LoginManager& manager, KeptUcAccount keptUcAccount) {
     return live.proxyInfo.m_strProxyServer;
   });
 
-  pending_links::deleteOldLogsAsync(0);
+  // Old log files go on a thread of the utility module: the login never waits for the disk.
+  commonutil::LogBusiness::DoAsyncDelete(0);
   const std::string whiteList = commonutil::PublicUtil::GetUrlFromCommonConfig(kIntranetWhiteListKey);
   if (whiteList.empty()) {
     LOGIC_LOG_ERR << "the sdkCommonConfig sdk config file not font key the zel_intranet .";
   }
-  pending_links::setHasZamvelProxy(proxyServer.find(whiteList) != std::string::npos);
-  pending_links::transcodeInfoDotData();
+  CallConfManager::getInst().setHasZamvelProxy(proxyServer.find(whiteList) != std::string::npos ? 1u : 0u);
+  CallConfManager::getInst().transcodeInfoDotData();
 
   manager.getCallbackManager().onLoginSuccess(completed);
   // The result's secrets live in this copy only until here.
@@ -162,7 +165,7 @@ void LoginManager::onAccessLoginFailureWithMessage(int code, std::string message
                  << ", isEnterConfInAnonyConf:" << auth.isEnterConfInAnonyConf;
   if (auth.isEnterConfInAnonyConf == 1) {
     setIsEnterConfInAnonyConf(0);
-    pending_links::notifyAnonymousLoginResult(2, code, std::string());
+    AnonymousJoinConf::getInst().notifyAnonymousLoginResult(2, static_cast<uint32_t>(code), std::string());
   }
   if (auth.loginAuthType == kAuthTypeBindWeChat) {
     OnBindAccountByWeChatResult(code, 0, message);
@@ -176,7 +179,7 @@ void LoginManager::onAccessLoginFailureWithMessage(int code, std::string message
     updateLoginManagerInfo([](LoginManagerInfo& live) { live.loginIntent = false; });
   }
   if (auth.loginAuthType == kAuthTypeNonce) {
-    pending_links::notifyNonceLoginFailed(code);
+    CallConfManager::getInst().notifyNonceLoginFailed(static_cast<uint32_t>(code));
   }
 }
 

@@ -3,10 +3,11 @@
 // shown to the host, or ends the login when the component gives up.
 #include <string>
 
+#include "loginlogic_callconf.h"
 #include "loginlogic_detect_firewall.h"
 #include "loginlogic_log.h"
 #include "loginlogic_manager.h"
-#include "loginlogic_manager_links.h"
+#include "loginlogic_anonymous_conf.h"
 
 namespace loginlogic {
 
@@ -76,7 +77,7 @@ void LoginManager::onFireWallStateChange() {
 void LoginManager::onSipStatusChange() {
   notifyUTParamChange();
   notifyUIInfoChange();
-  if (getCallEnable() && pending_links::getConfServerType() == 0) {
+  if (getCallEnable() && AnonymousJoinConf::getInst().getConfServerType() == 0) {
     LOGIC_LOG_INFO << "MCU conf, notifyAnonymousConfInfoChange";
   }
 }
@@ -89,14 +90,14 @@ void LoginManager::onQelStateChange() {
 }
 
 void LoginManager::distributeAppIdAuthInfo(const AppIdAuthorizeInfo& info) {
-  pending_links::distributeAppIdAuthInfo(info);
+  CallConfManager::getInst().distributeAppIdAuthInfo(info);
 }
 
 int LoginManager::notifyAnonymousConfInfoChange() {
   const AuthorizeInfoEnhance auth =
       readLoginManagerInfo([](const LoginManagerInfo& record) { return record.authInfo; });
   LOGIC_LOG_INFO << "[anonymous] notifyAnonymousConfInfoChange, isAnonymous = " << auth.isAnonymous;
-  if (pending_links::getAnonymousConfId().empty()) {
+  if (AnonymousJoinConf::getInst().getConfId().empty()) {
     LOGIC_LOG_INFO << "[anonymous] notifyAnonymousConfInfoChange, getConfId = " << true;
     return 0;
   }
@@ -104,7 +105,7 @@ int LoginManager::notifyAnonymousConfInfoChange() {
     return 0;
   }
   const auto enter = [this]() {
-    pending_links::enterAnonymousConf();
+    AnonymousJoinConf::getInst().enterAnonymousConf();
     setIsEnterConfInAnonyConf(0);
     setIsJoinConfByLink(0);
   };
@@ -120,10 +121,10 @@ int LoginManager::notifyAnonymousConfInfoChange() {
     updateLoginManagerInfo([](LoginManagerInfo& live) { live.authInfo.isAnonymous = 0; });
     LOGIC_LOG_INFO << "input from login. pvx double port is disable anonymous logout";
     logoutProc(LoginDataGroup(static_cast<CompletedCallback*>(nullptr)));
-    pending_links::notifyAnonymousLoginResult(2, kAnonymousPvxUnusable, std::string());
+    AnonymousJoinConf::getInst().notifyAnonymousLoginResult(2, kAnonymousPvxUnusable, std::string());
     return 0;
   }
-  pending_links::notifyAnonymousLoginResult(0, 0, std::string());
+  AnonymousJoinConf::getInst().notifyAnonymousLoginResult(0, 0, std::string());
   enter();
   return 0;
 }

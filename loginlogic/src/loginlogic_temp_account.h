@@ -19,6 +19,8 @@ struct tagLOGIN_S_QUICK_JOIN_RESULT;
 
 namespace loginlogic {
 
+class ConfPayloadReader;
+
 // The extension block of a quick join, handed unchanged to the conference module
 // when entering.
 struct QuickJoinExtension {
@@ -39,6 +41,10 @@ class TempAccountInfo : public MessageObject {
   // (lowest) priority among the first ten; `isQuickJoin` is true also without a
   // record. The credentials are copied as given; the caller protects them.
   TempAccountInfo(uint32_t code, const tagLOGIN_S_QUICK_JOIN_RESULT* record);
+  // The conference module's conference-information record (event 10), read by
+  // offset. The credentials are stored protected at once and the clear copies
+  // wiped; `result` stays 0 and `isQuickJoin` false.
+  explicit TempAccountInfo(const ConfPayloadReader& confInfoRecord);
   TempAccountInfo(const TempAccountInfo& other) = default;
   TempAccountInfo& operator=(const TempAccountInfo& other);
   // Wipes the credentials before their storage goes.
@@ -50,6 +56,9 @@ class TempAccountInfo : public MessageObject {
   // One information line: personal values masked, the conference password as
   // its length, the account credential not at all.
   void toInfoLog() const;
+
+  // True exactly when mediaType holds "Video" (case-sensitive).
+  bool isVideoConf() const;
 
   std::string accessCode;       // access number of the conference (the conference module's accessNum)
   std::string accessUrl;

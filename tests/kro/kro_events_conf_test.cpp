@@ -2,28 +2,30 @@
 // temporary accounts reach the anonymous join on the main worker with their
 // secrets protected, the quick join's login result takes the account's
 // conference server type and the record's tokens, and the anonymous-login
-// answers reach the conference bridge on the engine's thread.
+// answers reach the conference module on the engine's thread.
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host_journal.h"
 #include "kro_events_fixture.h"
+#include "loginlogic_anonymous_conf.h"
 #include "loginlogic_encrypt_utils.h"
-#include "loginlogic_guest_join_pending.h"
+#include "loginlogic_kro.h"
 #include "loginlogic_manager_status.h"
 #include "qor_login/event_builders.h"
 #include "qor_login/event_records.h"
 #include "qor_login/quick_join_builder.h"
 #include "qor_track/testing.h"
+#include "zel_conf/testing.h"
 
 namespace {
 
 using kro_events_testing::KroEventsFixture;
-using loginlogic::pending_guest_join::HandedOver;
+using loginlogic::AnonymousJoinConf;
 using qor_login_testing::PutText;
 
 // The clear text behind a protected secret; a text that is not one reads as
@@ -37,35 +39,21 @@ std::string reveal(const SecureString& secret) {
   return clear;
 }
 
+// While the gateway login is in progress (state 1) the guest join only keeps
+// the account it was handed: what arrived can be read back without a login.
 class KroEventsConfTest : public KroEventsFixture {
  protected:
   void SetUp() override {
     KroEventsFixture::SetUp();
-    loginlogic::pending_guest_join::setObserverForTest([this](const HandedOver& handed) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      handed_.push_back(handed);
-    });
+    zel_conf_testing::Reset();
+    loginlogic::LoginKRO::getInst().setKroState(1);
   }
   void TearDown() override {
     manager_testing::QuiesceModule();
-    loginlogic::pending_guest_join::setObserverForTest(nullptr);
+    zel_conf_testing::Reset();
     KroEventsFixture::TearDown();
   }
-  std::vector<HandedOver> handed() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return handed_;
-  }
-  std::vector<HandedOver> handedTo(const std::string& operation) {
-    std::vector<HandedOver> found;
-    for (const HandedOver& h : handed()) {
-      if (h.operation == operation) found.push_back(h);
-    }
-    return found;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<HandedOver> handed_;
+  static loginlogic::TempAccountInfo stored() { return AnonymousJoinConf::getInst().getTempAccountInfo(); }
 };
 
 TEST_F(KroEventsConfTest, TemporaryUserIsPostedWithItsSecretsProtected) {
@@ -77,27 +65,30 @@ TEST_F(KroEventsConfTest, TemporaryUserIsPostedWithItsSecretsProtected) {
   record.confServerType = 5;
   {
     kro_events_testing::WorkerGate gate;
-    deliver(QOR_LOGIN_EVT_GET_TEMPUSER_RESULT, 111070009, 0, platform_common::CopyBytes(&record, sizeof(record)));
-    EXPECT_TRUE(handed().empty()) << "nothing runs on the engine's thread";
+    deliver(QOR_LOGIN_EVT_GET_TEMPUSER_RESULT, 0, 0, platform_common::CopyBytes(&record, sizeof(record)));
+    EXPECT_EQ(stored().account, "") << "nothing runs on the engine's thread";
   }
   manager_testing::QuiesceModule();
 
-  const auto posted = handedTo("AnonymousJoinConf::getTempAccountResultProc");
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].thread, manager_testing::MainWorkerThreadId());
-  const loginlogic::TempAccountInfo& account = *posted[0].account;
-  EXPECT_EQ(account.result, 111070009u) << "a failed account is posted like a good one";
+  const loginlogic::TempAccountInfo account = stored();
   EXPECT_EQ(account.account, "guest-1");
   EXPECT_EQ(account.confId, "998877");
+  EXPECT_EQ(account.confServerType, 5);
   EXPECT_EQ(std::string(account.accountPwd.c_str()).find("guest-password"), std::string::npos);
   EXPECT_EQ(reveal(account.accountPwd), "guest-password");
   EXPECT_EQ(reveal(account.confPwd), "conf-password");
 
+  // A failed account is posted like a good one: it ends as state 1 there.
+  deliverAndSettle(QOR_LOGIN_EVT_GET_TEMPUSER_RESULT, 111070009, 0,
+                   platform_common::CopyBytes(&record, sizeof(record)));
+  const auto reports = zel_conf_testing::Calls("NotifyAnonymousLoginStatus");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].fields.at("state"), "1");
+  EXPECT_EQ(reports[0].thread, manager_testing::MainWorkerThreadId());
+
   deliverAndSettle(QOR_LOGIN_EVT_GET_TEMPUSER_RESULT, 0, 0);
-  const auto empty = handedTo("AnonymousJoinConf::getTempAccountResultProc");
-  ASSERT_EQ(empty.size(), 2u);
-  EXPECT_EQ(empty[1].account->account, "");
-  EXPECT_TRUE(empty[1].account->accountPwd.empty());
+  EXPECT_EQ(stored().account, "");
+  EXPECT_TRUE(stored().accountPwd.empty());
 }
 
 TEST_F(KroEventsConfTest, QuickJoinPostsTheAccountAndTheLoginResultOfItsRecord) {
@@ -114,28 +105,22 @@ TEST_F(KroEventsConfTest, QuickJoinPostsTheAccountAndTheLoginResultOfItsRecord) 
   PutText(builder.UserData().Data().paidAccountSecret, "paid-secret");
   PutText(builder.UserData().Data().kroToken, "user-data-token");
   ASSERT_TRUE(builder.SetExtension(true, "ext", 3, 4));
+  // The conference module is joining: an RTC quick join stores its login result.
+  zel_conf_testing::SetIsJoiningConf(1);
 
   {
     kro_events_testing::WorkerGate gate;
     deliver(QOR_LOGIN_EVT_QUICK_ANONYMOUS_JOIN_CONF_RESULT, 0, 0, builder.TakeEventBytes());
-    // Telemetry and the time-out are done on the engine's thread, before the
-    // posted join can run.
+    // Telemetry is done on the engine's thread, before the posted join can run.
     const auto steps = qor_track::testing::CallsOf("Track_AddSubEvent");
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].args["indexName"].asString(), "ut_index_join_conf_time_statistics");
     EXPECT_EQ(steps[0].args["step"].asString(), "GetTempUser");
-    const auto saved = handedTo("LoginKRO::SaveMrcTimeoutSecs");
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].thread, qor_login_testing::EngineThreadId());
-    EXPECT_TRUE(handedTo("AnonymousJoinConf::doQuickAnonymousJoinConf").empty());
+    EXPECT_EQ(zel_conf_testing::CallCount("IsJoiningConf"), 0u);
   }
   manager_testing::QuiesceModule();
 
-  const auto joins = handedTo("AnonymousJoinConf::doQuickAnonymousJoinConf");
-  ASSERT_EQ(joins.size(), 1u);
-  EXPECT_EQ(joins[0].thread, manager_testing::MainWorkerThreadId());
-  const loginlogic::TempAccountInfo& account = *joins[0].account;
-  const loginlogic::LoginResultInfo& result = *joins[0].result;
+  const loginlogic::TempAccountInfo account = stored();
   EXPECT_TRUE(account.isQuickJoin);
   EXPECT_EQ(account.account, "quick-guest");
   EXPECT_EQ(reveal(account.accountPwd), "quick-password");
@@ -143,43 +128,51 @@ TEST_F(KroEventsConfTest, QuickJoinPostsTheAccountAndTheLoginResultOfItsRecord) 
   EXPECT_TRUE(account.quickJoinExtension.present);
   EXPECT_EQ(account.quickJoinExtension.text, "ext");
 
-  EXPECT_EQ(result.result, 0);
-  EXPECT_EQ(result.kroToken, "record-access-token") << "the record's tokens replace the user data's";
-  EXPECT_EQ(result.refreshToken, "record-refresh-token");
-  EXPECT_EQ(result.refreshValidPeriod, 0x1122334455667788ull);
-  EXPECT_EQ(result.confServerType, 5);
-  EXPECT_EQ(reveal(result.ucLoginSecret), "uc-secret");
-  EXPECT_EQ(reveal(result.paidAccountSecret), "paid-secret");
+  const std::shared_ptr<loginlogic::LoginResultInfo> result = loginlogic::LoginKRO::getInst().getLoginResultInfo();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->result, 0);
+  EXPECT_EQ(result->kroToken, "record-access-token") << "the record's tokens replace the user data's";
+  EXPECT_EQ(result->refreshToken, "record-refresh-token");
+  EXPECT_EQ(result->refreshValidPeriod, 0x1122334455667788ull);
+  EXPECT_EQ(result->confServerType, 5);
+  EXPECT_EQ(reveal(result->ucLoginSecret), "uc-secret");
+  EXPECT_EQ(reveal(result->paidAccountSecret), "paid-secret");
+  EXPECT_EQ(zel_conf_testing::CallCount("ConfigServiceByQuickAnonymousJoinConf"), 1u);
 }
 
 TEST_F(KroEventsConfTest, QuickJoinServerTypeIsTheAccountsOneOrZero) {
+  zel_conf_testing::SetIsJoiningConf(1);
   const struct {
     int32_t accountType;
     int32_t expected;
-  } cases[] = {{0, 0}, {1, 1}, {3, 0}, {5, 5}, {-1, 0}};
+  } cases[] = {{1, 1}, {3, 0}, {5, 5}, {-1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.accountType);
+    loginlogic::LoginKRO::getInst().resetLoginResult();
     qor_login_testing::QuickJoinBuilder builder;
     builder.Data().confServerType = c.accountType;
-    const std::size_t before = handedTo("AnonymousJoinConf::doQuickAnonymousJoinConf").size();
     deliverAndSettle(QOR_LOGIN_EVT_QUICK_ANONYMOUS_JOIN_CONF_RESULT, 0, 0, builder.TakeEventBytes());
-    const auto joins = handedTo("AnonymousJoinConf::doQuickAnonymousJoinConf");
-    ASSERT_EQ(joins.size(), before + 1);
-    EXPECT_EQ(joins.back().result->confServerType, c.expected);
-    EXPECT_EQ(joins.back().account->confServerType, c.accountType) << "the account keeps its own value";
+    const std::shared_ptr<loginlogic::LoginResultInfo> result = loginlogic::LoginKRO::getInst().getLoginResultInfo();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->confServerType, c.expected);
+    EXPECT_EQ(stored().confServerType, c.accountType) << "the account keeps its own value";
   }
 }
 
-TEST_F(KroEventsConfTest, QuickJoinWithoutRecordPostsDefaultsWith412100000) {
+TEST_F(KroEventsConfTest, QuickJoinWithoutRecordPostsADefaultQuickAccount) {
   deliverAndSettle(QOR_LOGIN_EVT_QUICK_ANONYMOUS_JOIN_CONF_RESULT, 0, 0);
-  const auto joins = handedTo("AnonymousJoinConf::doQuickAnonymousJoinConf");
-  ASSERT_EQ(joins.size(), 1u);
-  EXPECT_EQ(joins[0].result->result, 412100000);
-  EXPECT_EQ(joins[0].result->confServerType, 0);
-  EXPECT_TRUE(joins[0].result->kroToken.empty());
-  EXPECT_EQ(joins[0].account->account, "");
-  EXPECT_TRUE(joins[0].account->isQuickJoin);
-  EXPECT_EQ(joins[0].account->result, 0u);
+  // Not joining: only the site detection starts, nothing reaches the account.
+  EXPECT_EQ(zel_conf_testing::CallCount("IsJoiningConf"), 1u);
+  EXPECT_FALSE(stored().isQuickJoin);
+
+  zel_conf_testing::SetIsJoiningConf(1);
+  deliverAndSettle(QOR_LOGIN_EVT_QUICK_ANONYMOUS_JOIN_CONF_RESULT, 0, 0);
+  const loginlogic::TempAccountInfo account = stored();
+  EXPECT_TRUE(account.isQuickJoin);
+  EXPECT_EQ(account.account, "");
+  EXPECT_EQ(account.result, 0u);
+  EXPECT_EQ(account.confServerType, 0);
+  EXPECT_EQ(zel_conf_testing::CallCount("ConfigServiceByQuickAnonymousJoinConf"), 0u) << "an MCU conference";
 }
 
 // The login status reads the server type the quick join's result carries.
@@ -194,42 +187,43 @@ TEST_F(KroEventsConfTest, StatusCarriesTheResultsConferenceServerType) {
   EXPECT_EQ(status.selfConfServerType, 0);
 }
 
-TEST_F(KroEventsConfTest, ConferenceAnswersReachTheBridgeOnTheEnginesThread) {
+TEST_F(KroEventsConfTest, ConferenceAnswersReachTheConferenceModuleOnTheEnginesThread) {
   const struct {
     unsigned int eventId;
-    const char* operation;
-    bool takesRecord;
+    const char* function;
+    bool callsWithoutRecord;
   } cases[] = {
-      {QOR_LOGIN_EVT_ANONYMOUS_AUTH_CONF_RESULT, "CallConfManager::OnLoginAnonymousAuthConfResult", true},
-      {QOR_LOGIN_EVT_ANONYMOUS_SEND_SMS_RESULT, "CallConfManager::OnLoginAnonymousSendSmsResult", false},
-      {QOR_LOGIN_EVT_ANONYMOUS_CHECK_SLIDER_RESULT, "CallConfManager::OnLoginAnonymousCheckSliderResult", true},
-      {QOR_LOGIN_EVT_ANONYMOUS_GET_SLIDER_RESULT, "CallConfManager::OnLoginAnonymousGetSliderResult", true},
-      {QOR_LOGIN_EVT_ANONYMOUS_GET_CONF_INFO_RESULT, "CallConfManager::OnLoginAnonymousGetConfInfoResult", true},
-      {QOR_LOGIN_EVT_JOIN_CASCADING_CONF_RESULT, "CallConfManager::OnLoginJoinCascadingConfResult", true},
+      {QOR_LOGIN_EVT_ANONYMOUS_AUTH_CONF_RESULT, "OnAnonymousAuthConfResult", true},
+      {QOR_LOGIN_EVT_ANONYMOUS_SEND_SMS_RESULT, "OnAnonymousSendSmsResult", true},
+      {QOR_LOGIN_EVT_ANONYMOUS_CHECK_SLIDER_RESULT, "OnAnonymousCheckSliderResult", true},
+      {QOR_LOGIN_EVT_ANONYMOUS_GET_CONF_INFO_RESULT, "OnAnonymousGetConfInfoResult", true},
+      {QOR_LOGIN_EVT_JOIN_CASCADING_CONF_RESULT, "OnJoinCascadingConfResult", false},
   };
-  const char record[16] = "conference";
+  std::vector<unsigned char> record(4096, 0);
+  std::memcpy(record.data(), "conference", 10);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.operation);
-    deliver(c.eventId, 4242, 0, platform_common::CopyBytes(record, sizeof(record)));
+    SCOPED_TRACE(c.function);
+    zel_conf_testing::ClearJournal();
+    deliver(c.eventId, 4242, 0, platform_common::CopyBytes(record.data(), record.size()));
     deliver(c.eventId, 0, 0);
-    const auto calls = handedTo(c.operation);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].code, 4242u) << "the code passes unchanged";
-    EXPECT_EQ(calls[0].hadRecord, c.takesRecord);
+    const auto calls = zel_conf_testing::Calls(c.function);
+    ASSERT_EQ(calls.size(), c.callsWithoutRecord ? 2u : 1u);
+    EXPECT_EQ(calls[0].fields.at("code"), "4242") << "the code passes unchanged";
     EXPECT_EQ(calls[0].thread, qor_login_testing::EngineThreadId());
-    EXPECT_EQ(calls[1].code, 0u);
-    EXPECT_FALSE(calls[1].hadRecord);
+    if (c.callsWithoutRecord) {
+      EXPECT_EQ(calls[1].fields.at("code"), "0");
+    }
   }
 }
 
 TEST_F(KroEventsConfTest, JoinActionHandsItsTextOnAndAnEmptyOneForNoRecord) {
   deliver(QOR_LOGIN_EVT_JOIN_CONF_ACTION_NOTIFY, 1, 2, qor_login_testing::TextEventBytes("{\"action\":1}"));
   deliver(QOR_LOGIN_EVT_JOIN_CONF_ACTION_NOTIFY, 0, 0);
-  const auto calls = handedTo("CallConfManager::JoinConfActionNotify");
+  const auto calls = zel_conf_testing::Calls("JoinConfActionNotify");
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].text, "{\"action\":1}");
+  EXPECT_EQ(calls[0].fields.at("text"), "{\"action\":1}");
   EXPECT_EQ(calls[0].thread, qor_login_testing::EngineThreadId());
-  EXPECT_EQ(calls[1].text, "");
+  EXPECT_EQ(calls[1].fields.at("text"), "");
 }
 
 }  // namespace

@@ -13,4 +13,14 @@ namespace zel_conf_internal {
 int RecordCall(const char* function, platform_common::Bytes record, std::map<std::string, std::string> fields,
                int result = 0);
 
+// The scripted answers of the queries (see zel_conf/testing.h), for the
+// stand-in's other source files.
+int ScriptedIsInConf();
+int ScriptedIsJoiningConf();
+int ScriptedConfMngIsOk();
+std::string ScriptedKeyLogZipName();
+
+// Answers a management probe as the test scripted it (conf_injector.cpp).
+void AnswerMngDetect(unsigned int gatewaySno);
+
 }  // namespace zel_conf_internal

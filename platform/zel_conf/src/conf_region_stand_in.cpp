@@ -3,7 +3,9 @@
 #include "conf_journal.h"
 #include "zel_conf/zel_conf.h"
 
-int SdkPrivateCallConfManager::GetConfMngIsOk() { return zel_conf_internal::RecordCall("GetConfMngIsOk", {}, {}); }
+int SdkPrivateCallConfManager::GetConfMngIsOk() {
+  return zel_conf_internal::RecordCall("GetConfMngIsOk", {}, {}, zel_conf_internal::ScriptedConfMngIsOk());
+}
 
 int SdkPrivateCallConfManager::QueryRegionControlInfo(tagZelQueryRegionControlParam& param) {
   return zel_conf_internal::RecordCall("QueryRegionControlInfo", platform_common::CopyBytes(&param, sizeof(param)),

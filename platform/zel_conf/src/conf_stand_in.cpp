@@ -1,5 +1,5 @@
-// The recording stand-in of the conference module. Nothing here calls back yet,
-// so it needs no thread: each call is journalled and answered at once.
+// The recording stand-in of the conference module: each call is journalled and
+// answered at once; events reach the login module only through the injector.
 #include <cstring>
 #include <map>
 #include <memory>
@@ -110,6 +110,34 @@ class ConfModule {
     sipRegisteredIp_.clear();
     isInConf_ = 0;
     isWorkspaceDevice_ = 0;
+    isJoiningConf_ = 0;
+    confMngIsOk_ = 0;
+    keyLogZipName_.clear();
+  }
+
+  int IsJoiningConf() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return isJoiningConf_;
+  }
+  void SetIsJoiningConf(int joining) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    isJoiningConf_ = joining;
+  }
+  int ConfMngIsOk() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return confMngIsOk_;
+  }
+  void SetConfMngIsOk(int ok) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    confMngIsOk_ = ok;
+  }
+  std::string KeyLogZipName() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return keyLogZipName_;
+  }
+  void SetKeyLogZipName(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keyLogZipName_ = name;
   }
 
   std::string SipRegisteredIp() {
@@ -159,6 +187,9 @@ class ConfModule {
   std::string sipRegisteredIp_;
   int isInConf_ = 0;
   int isWorkspaceDevice_ = 0;
+  int isJoiningConf_ = 0;
+  int confMngIsOk_ = 0;
+  std::string keyLogZipName_;
   ZelConfNotifyCallback callback_ = nullptr;
 };
 
@@ -170,6 +201,11 @@ int RecordCall(const char* function, platform_common::Bytes record, std::map<std
                int result) {
   return ConfModule::Instance().Record(function, std::move(record), std::move(fields), result);
 }
+
+int ScriptedIsInConf() { return ConfModule::Instance().IsInConf(); }
+int ScriptedIsJoiningConf() { return ConfModule::Instance().IsJoiningConf(); }
+int ScriptedConfMngIsOk() { return ConfModule::Instance().ConfMngIsOk(); }
+std::string ScriptedKeyLogZipName() { return ConfModule::Instance().KeyLogZipName(); }
 
 }  // namespace zel_conf_internal
 
@@ -228,6 +264,7 @@ void SdkPrivateCallConfManager::SetLoginResult(int code) {
 
 void SdkPrivateCallConfManager::ConfMngDetect(unsigned int gatewaySno) {
   ConfModule::Instance().Record("ConfMngDetect", {}, {{"sno", std::to_string(gatewaySno)}});
+  zel_conf_internal::AnswerMngDetect(gatewaySno);
 }
 
 void SdkPrivateCallConfManager::SetLocalTakeoverModeChange(unsigned int mode) {
@@ -255,10 +292,20 @@ extern "C" void zel_conf_set_terminal_type(const char* terminalType) {
 
 namespace zel_conf_testing {
 
-void Reset() { ConfModule::Instance().Reset(); }
+void Reset() {
+  ConfModule::Instance().Reset();
+  SetMngDetectAnswer(MngDetectAnswer::Never);
+}
 
 std::vector<ConfCall> Calls() { return ConfModule::Instance().Journal().All(); }
 std::vector<ConfCall> Calls(const std::string& function) { return ConfModule::Instance().Journal().Calls(function); }
+std::vector<std::string> FieldValues(const std::string& function, const std::string& field) {
+  std::vector<std::string> values;
+  for (const ConfCall& call : Calls(function)) {
+    values.push_back(call.Field(field));
+  }
+  return values;
+}
 std::optional<ConfCall> LastCall(const std::string& function) {
   return ConfModule::Instance().Journal().Last(function);
 }
@@ -293,6 +340,9 @@ std::optional<LoginParamCall> LastLoginParam() {
 void SetSipRegisteredIP(const std::string& address) { ConfModule::Instance().SetSipRegisteredIp(address); }
 void SetIsInConf(int inConf) { ConfModule::Instance().SetIsInConf(inConf); }
 void SetIsWorkspaceDevice(int isWorkspaceDevice) { ConfModule::Instance().SetIsWorkspaceDevice(isWorkspaceDevice); }
+void SetIsJoiningConf(int joining) { ConfModule::Instance().SetIsJoiningConf(joining); }
+void SetConfMngIsOk(int ok) { ConfModule::Instance().SetConfMngIsOk(ok); }
+void SetKeyLogZipName(const std::string& name) { ConfModule::Instance().SetKeyLogZipName(name); }
 
 void ForceResult(const std::string& function, int code, int times) {
   ConfModule::Instance().Codes().Force(function, code, times);

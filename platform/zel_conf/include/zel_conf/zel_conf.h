@@ -11,6 +11,8 @@
 #include <string>
 
 #include "zel_conf/records.h"
+#include "zel_conf/records_account.h"
+#include "zel_conf/records_guest.h"
 #include "zel_conf/records_region.h"
 #include "zel_conf/records_settings.h"
 #include "zel_conf/records_vek_config.h"
@@ -125,6 +127,68 @@ class SdkPrivateCallConfManager {
   static void SetShiMoHost(const std::string& host);
   static void SetLumvestConfig(const std::string& config);
   static void SetBasicNetwork(std::string basicNetwork);
+  // The gateway's telemetry switches and rates, taken from its login result.
+  static void SetAllDotSwitch(bool enable);
+  static void SetMeetingSDKDotSwitch(bool enable);
+  static void SetEnableSuperResolution(bool enable);
+  static void SetDataDotFeq(unsigned int dataDotFeq);
+  static void SetMediaDotConfig(unsigned int qosDotCap, unsigned int qosDotFeq, unsigned int mediaDotFeq);
+
+  // ---- login state, account and notices (conf_account_stand_in.cpp) ----
+  // The gateway login's state as the conference side tracks it (0 to 3).
+  static void setKroLoginStatus(Zel_LOGINLOGIC_E_KRO_STATUS status);
+  // 0: the conference side forgets its SIP registration state.
+  static void SetSipStatus(int status);
+  // Re-runs the SIP configuration from what the conference side holds; no result.
+  static void ConfigAndRegSip();
+  static void resetWssDestoryAndStatus();
+  static void resetWssToken();
+  // The user logged out; 0 on success.
+  static int NotifyLogOut();
+  static void notifyCleanChangeName();
+  // A nonce login (the conference side's own request) failed with `errorCode`.
+  static void notifyNonceLoginFailed(unsigned int errorCode);
+  static void notifyReconnectStatus(tagZelReconnectStatusType status);
+  static void notifySwitchTemplateFailed();
+  static int SwitchToBackground();
+  static int SwitchToForeground();
+  static void startRejoinAbnormityLeavedConf();
+  static void transcodeInfoDotData();
+  static void notifyLogoutLeaveConf();
+  // The record stays the caller's; read during the call only.
+  static void notifyUploadKeyLog(tagZelUploadKeyLogInfo* info);
+  static void resetAnonyConfStateSucess();
+  static int SetIsNuvletApp(unsigned int isNuvlet);
+  // The own account: all zero after a logout.
+  static void SetSelfAccountInfo(tagZelAccountInfo& info);
+  static void setAccountCorpID(const std::string& corpId);
+  static void setUserUuid(const std::string& uuid);
+  static void setConfCorpID(const std::string& corpId);
+  static void setConfRegionName(const std::string& regionName);
+  // Non-zero when the login goes through the intranet proxy.
+  static void setHasZamvelProxy(unsigned int hasProxy);
+  // The outside application's login: its id and the user id there, NUL-terminated.
+  static int DistributeAppAuthInfo(const char* appId, const char* userId);
+  // Non-zero while a conference is being joined.
+  static int IsJoiningConf();
+  // The name of the key-log zip file the conference side prepared; empty when none.
+  static std::string GetKeyLogZipName();
+
+  // ---- guest join (conf_guest_stand_in.cpp); the records are read during
+  // the call only and hold secrets the caller wipes afterwards ----
+  static int EnterAnonymouseConf(tagZelOneKeyEnterConfParam& param);
+  static int NotifyAnonymousLoginStatus(tagCONFLOGIC_E_ANONYCONF_LOGIN_STATE state, tagZelAnonyLoginResult& result);
+  static int JoinOfflineLinkConf(tagZelLinkJoinConfInfo& info);
+  // The quick join's login parameters; the heap texts are read during the call.
+  static int ConfigServiceByQuickAnonymousJoinConf(tagZelLoginParam& param);
+  // The login engine's guest-join answers, in the conference module's records.
+  static void OnAnonymousAuthConfResult(unsigned int code, tagZelAnonymousAuthResult& result);
+  static void OnAnonymousSendSmsResult(unsigned int code);
+  static void OnAnonymousCheckSliderResult(unsigned int code, tagZelAnonymousCheckSliderResult& result);
+  static void OnAnonymousGetSliderResult(unsigned int code, tagZelAnonymousGetSliderResult& result);
+  static void OnAnonymousGetConfInfoResult(unsigned int code, tagZelAnonymousGetConfInfoResultFromServer& result);
+  static void OnJoinCascadingConfResult(unsigned int code, tagZelJoinCascadingConfResult& result);
+  static void JoinConfActionNotify(const std::string& text);
 };
 
 extern "C" {
@@ -143,4 +207,15 @@ void zel_conf_set_upload_key_log(int isUpload, int reserved);
 void zel_conf_update_block_time(uint64_t blockTime);
 void zel_conf_update_delay_time(uint64_t delayTime);
 void zel_start_block_timer(uint32_t intervalMs);
+// ---- the SDK's network service and conference entries (conf_network_stand_in.cpp) ----
+// Non-zero while a conference is in progress (the answer IsInConf gives).
+int zel_conf_is_inconf(void);
+void zel_conf_set_proxy_dot_data(void);
+void zel_conf_set_has_proxy(int hasProxy);
+// The DSCP and modem slots of the network service, passed through unchanged.
+int32_t zel_conf_get_pri_dscp(uint32_t* dscp);
+int32_t zel_conf_get_modem_threshold(uint32_t* lowThreshold, uint32_t* highThreshold);
+int32_t zel_conf_modem_threshold_event(int32_t event, uint32_t value, uint32_t threshold);
+int32_t zel_conf_notify_get_modem_buf(void);
+int32_t zel_conf_response_modem_buf(const char* buffer, uint32_t length, int32_t result);
 }  // extern "C"
