@@ -5,9 +5,11 @@
 #include "LoginSDKInterface.h"
 #include "LoginSDKInterface_network_settings.h"
 #include "loginlogic.h"
+#include "loginlogic_callconf.h"
 #include "loginlogic_log.h"
 #include "qor_commonlib/time_taken.h"
 #include "trelisc/securec.h"
+#include "zel_utils/log_business.h"
 
 namespace loginlogic {
 
@@ -114,14 +116,19 @@ void LoginModule::SetPublishTimestamp(uint64_t publishTimestamp) {
 
 void LoginModule::UploadKeyLog() {
   LOGIC_LOG_INFO << "upload key log";
-  const std::string zipName = sdk_pending::ConfGetKeyLogZipName();
+  const std::string zipName = CallConfManager::getInst().GetKeyLogZipName();
   if (zipName.empty()) {
     LOGIC_LOG_ERR << "key log zipName is null";
     return;
   }
-  // The log folder and the facade's key-log upload are not built yet: nothing
-  // is sent rather than an upload that would report success.
-  LOGIC_LOG_WARN << "uploadKeyLog not available yet";
+  const std::string folder = commonutil::LogBusiness::GenerateLogPath("sdk_abstract_log");
+  tagZelUploadKeyLogInfo info{};
+  int copyResults = strcpy_s(info.zipName, sizeof(info.zipName), zipName.c_str());
+  copyResults += strcpy_s(info.logFolder, sizeof(info.logFolder), folder.c_str());
+  if (copyResults != 0) {
+    LOGIC_LOG_ERR << "strcpy_s fail: " << copyResults;
+  }
+  (void)LoginLogic::getInst().uploadKeyLog(&info);
 }
 
 }  // namespace loginlogic

@@ -15,6 +15,9 @@
 #include "loginlogic_utils_telemetry.h"
 #include "qor_login/event_records.h"
 #include "trelisc/securec.h"
+#include "upload/loginlogic_upload_audio_frequency.h"
+#include "upload/loginlogic_upload_image_audit.h"
+#include "upload/loginlogic_upload_key_log.h"
 #include "zel_utils/common_util.h"
 
 namespace loginlogic {
@@ -26,22 +29,23 @@ namespace {
 constexpr unsigned int kAuditUploadTheFile = 200;
 constexpr unsigned int kAuditNothingToUpload = 201;
 
-// The uploaders of the key logs, audio-frequency files and audit images are
-// built with the uploads; until then an address is logged and dropped, never
-// reported as used.
+// A refused key-log request uploads nothing: an anonymous login gets none.
+// The zipping and the start of the upload run here, on the engine's thread.
 void onRequestUploadKeyLogUrlResult(const tagLOGIN_S_UPLOAD_INFO_RESULT& info, bool success) {
-  LOGIC_LOG_WARN << "OnRequestUploadKeyLogUrlResult not available yet, success " << success << ", address "
-                 << strnlen(info.uploadUrl, sizeof(info.uploadUrl)) << " characters";
+  LOGIC_LOG_INFO << "OnRequestUploadKeyLogUrlResult, result: " << (success ? 1 : 0);
+  if (!success) {
+    LOGIC_LOG_INFO << "anonymous login, no need to compress";
+    return;
+  }
+  (void)UploadKeyLog::getInst().CompressAndUploadKeyLog(&info);
 }
 
 void uploadFileByVekUrl(const tagLOGIN_S_UPLOAD_INFO_RESULT& info) {
-  LOGIC_LOG_WARN << "UploadAudioFrequency::UploadFileByVekUrl not available yet, address "
-                 << strnlen(info.uploadUrl, sizeof(info.uploadUrl)) << " characters";
+  UploadAudioFrequency::getInst().UploadFileByVekUrl(&info);
 }
 
 void uploadFileByServerUrl(const tagLOGIN_S_IMAGE_AUDIT_UPLOAD_INFO& info) {
-  LOGIC_LOG_WARN << "UploadImageAuditFile::UploadFileByServerUrl not available yet, address "
-                 << strnlen(info.url, sizeof(info.url)) << " characters";
+  UploadImageAuditFile::getInst().UploadFileByServerUrl(&info);
 }
 
 // Copies a fixed text into a field of the same size; the copy's error code, the

@@ -13,6 +13,7 @@
 #include "qor_login/qor_login.h"
 #include "qor_os_adapter/mirt.h"
 #include "qor_track/qor_track.h"
+#include "zel_utils/log_business.h"
 
 #ifndef ZEL_LOGIN_BUILD_VERSION
 #define ZEL_LOGIN_BUILD_VERSION "unversioned"
@@ -48,6 +49,8 @@ int32_t LoginManager::setLogPath(const std::string& logPath, uint32_t logLevel, 
     // log at the root of the file system.
     if (!logPath.empty()) {
       LogStream::UpdateLogConfig("native_sdk", logFile.c_str(), kLogFileSizeKb, kLogFileCount, LOG_LEVEL_INFO);
+      // The utility module names the key-log folder and the mark file's folder from it.
+      commonutil::LogBusiness::SetLogPath(logPath);
     } else {
       LOGIC_LOG_WARN << "setLogPath: empty log folder, the log file stays as it was";
     }

@@ -1,5 +1,5 @@
 // LoginModule: the timed start-up stages, the refused start-up record, the log
-// parameters and the key-log upload without a zip name.
+// parameters and the key-log upload with and without a zip name.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +10,9 @@
 #include "manager_fixture.h"
 #include "qor_commonlib/testing.h"
 #include "qor_login/testing.h"
+#include "qor_login/qor_login_upload.h"
+#include "zel_conf/testing.h"
+#include "zel_utils/log_business.h"
 
 using namespace loginlogic;
 
@@ -92,6 +95,24 @@ TEST_F(SdkModuleTest, KeyLogUploadNeedsAZipName) {
   EXPECT_TRUE(log.contains("upload key log"));
   EXPECT_TRUE(log.contains("key log zipName is null"));
   EXPECT_FALSE(log.contains("uploadKeyLog not available yet"));
+}
+
+// The conference module's zip name goes with the key-log folder and the flag
+// 0 (zip the current logs first) to the engine.
+TEST_F(SdkModuleTest, KeyLogUploadAsksForTheConferenceModulesZip) {
+  commonutil::LogBusiness::SetLogPath(tempDir());
+  const std::string keyLogFolder = commonutil::LogBusiness::GenerateLogPath("sdk_abstract_log");
+  zel_conf_testing::SetKeyLogZipName("3_17.zip");
+  LoginModule::UploadKeyLog();
+  zel_conf_testing::SetKeyLogZipName("");
+  commonutil::LogBusiness::SetLogPath("");
+  const auto call = qor_login_testing::LastCall("qor_login_request_upload_keylog_url");
+  ASSERT_TRUE(call.has_value());
+  const auto request = call->RecordAs<tagLOGIN_S_KEYLOG_URL_REQUEST>();
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(keyLogFolder, std::string(request->folder));
+  EXPECT_EQ("3_17.zip", std::string(request->zipName));
+  EXPECT_EQ(0u, request->zipExists);
 }
 
 TEST_F(SdkModuleTest, SettersLogWhatTheHostGave) {

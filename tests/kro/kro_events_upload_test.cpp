@@ -68,7 +68,8 @@ struct AuditFileCase {
 
 TEST_F(KroEventsUploadTest, AuditFileAnswerReachesUploaderOrUtilityModule) {
   const AuditFileCase cases[] = {
-      {"status 200 uploads only", 0, 200, true, -1, true},
+      // The record names no file: the uploader cannot start and reports 2 at once.
+      {"status 200 goes to the uploader", 0, 200, true, 2, true},
       {"status 201 reports 1", 0, 201, true, 1, false},
       {"another status reports 2", 0, 204, true, 2, false},
       {"a failure with 200 reports 2", 7, 200, true, 2, false},
@@ -86,7 +87,7 @@ TEST_F(KroEventsUploadTest, AuditFileAnswerReachesUploaderOrUtilityModule) {
 
     EXPECT_TRUE(log.contains("start"));
     EXPECT_EQ(log.contains("res is null"), !c.withRecord);
-    EXPECT_EQ(log.contains("UploadImageAuditFile::UploadFileByServerUrl not available yet"), c.uploads);
+    EXPECT_EQ(log.contains("uploadInfo: "), c.uploads);
     const auto reports = auditCalls("OnUploadAuditFileCallback");
     const auto telemetry = userTracks("ut_event_audit_task");
     if (c.reportedCode < 0) {
@@ -201,12 +202,11 @@ TEST_F(KroEventsUploadTest, UploadAddressesReachTheirUploadersOrTelemetry) {
   };
   const Case cases[] = {
       {"key log, success", QOR_LOGIN_EVT_REQUEST_UPLOAD_KEYLOG_URL_RESULT, 0, true,
-       "OnRequestUploadKeyLogUrlResult not available yet, success 1, address 30 characters", -1, 0},
+       "OnRequestUploadKeyLogUrlResult, result: 1", -1, 0},
       {"key log, failure", QOR_LOGIN_EVT_REQUEST_UPLOAD_KEYLOG_URL_RESULT, 412, true,
-       "OnRequestUploadKeyLogUrlResult not available yet, success 0", 0, -1},
+       "anonymous login, no need to compress", 0, -1},
       {"key log, no record", QOR_LOGIN_EVT_REQUEST_UPLOAD_KEYLOG_URL_RESULT, 412, false, nullptr, -1, 0},
-      {"audio, success", QOR_LOGIN_EVT_REQUEST_VEK_URL_RESULT, 0, true,
-       "UploadAudioFrequency::UploadFileByVekUrl not available yet", -1, 0},
+      {"audio, success", QOR_LOGIN_EVT_REQUEST_VEK_URL_RESULT, 0, true, "start. UploadFileByVekUrl: ", -1, 0},
       {"audio, failure", QOR_LOGIN_EVT_REQUEST_VEK_URL_RESULT, 412, true, nullptr, 1, 0},
       {"audio, no record", QOR_LOGIN_EVT_REQUEST_VEK_URL_RESULT, 0, false, nullptr, 1, 0},
   };
@@ -217,8 +217,7 @@ TEST_F(KroEventsUploadTest, UploadAddressesReachTheirUploadersOrTelemetry) {
     deliver(c.eventId, c.param1, 0, c.withRecord ? BytesOf(uploadAddress()) : platform_common::Bytes());
     commonlib_testing::FlushLog();
 
-    EXPECT_EQ(log.contains("OnRequestUploadKeyLogUrlResult not available yet") ||
-                  log.contains("UploadFileByVekUrl not available yet"),
+    EXPECT_EQ(log.contains("OnRequestUploadKeyLogUrlResult, result: ") || log.contains("start. UploadFileByVekUrl: "),
               c.handedOn != nullptr);
     if (c.handedOn != nullptr) {
       EXPECT_TRUE(log.contains(c.handedOn));

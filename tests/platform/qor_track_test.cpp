@@ -235,7 +235,7 @@ TEST_F(QorTrackTest, GettersReturnWhatWasSet) {
   TrackCertInfo info{};
   EXPECT_EQ(0, Track_GetCertInfo(&info));
   EXPECT_STREQ("", info.caPath);
-  EXPECT_EQ(0u, info.tlsMode);
+  EXPECT_EQ(1u, info.tlsMode) << "unset settings verify against the system's store";
 
   TrackCertInfo set{};
   std::snprintf(set.caPath, sizeof(set.caPath), "%s", "/etc/ssl/ca.pem");
@@ -244,6 +244,14 @@ TEST_F(QorTrackTest, GettersReturnWhatWasSet) {
   ASSERT_EQ(0, Track_GetCertInfo(&info));
   EXPECT_STREQ("/etc/ssl/ca.pem", info.caPath);
   EXPECT_EQ(1u, info.tlsMode);
+  set.tlsMode = 0;
+  ASSERT_EQ(0, Track_SetCertInfo(&set));
+  ASSERT_EQ(0, Track_GetCertInfo(&info));
+  EXPECT_EQ(0u, info.tlsMode) << "a stored 0 still turns verification off";
+  tt::Reset();
+  ASSERT_EQ(0, Track_GetCertInfo(&info));
+  EXPECT_EQ(1u, info.tlsMode);
+  EXPECT_STREQ("", info.caPath);
 
   tt::SetVersion("9.8.7.6");
   char version[64];

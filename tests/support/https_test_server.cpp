@@ -241,7 +241,11 @@ struct HttpsTestServer::Impl {
     return handler(request);
   }
 
-  void Handle(const httplib::Request& in, httplib::Response& out) {
+  void Handle(const httplib::Request& in, httplib::Response& out) { Handle(in, out, in.body); }
+
+  // `body` as it came on the wire (a multipart form too, which the library
+  // would otherwise take apart and leave out of in.body).
+  void Handle(const httplib::Request& in, httplib::Response& out, const std::string& body) {
     TestRequest request;
     request.localAddress = in.local_addr;
     if (in.ssl != nullptr) {
@@ -258,7 +262,7 @@ struct HttpsTestServer::Impl {
       }
     }
     for (const auto& header : in.headers) request.headers.emplace_back(header.first, header.second);
-    request.body = in.body;
+    request.body = body;
 
     TestReply reply = Dispatch(request);
     if (reply.delayMs > 0) {
@@ -275,6 +279,37 @@ struct HttpsTestServer::Impl {
     out.set_content(reply.body, reply.contentType.c_str());
   }
 
+  // A form as the library parsed it (with the boundary the request's
+  // Content-Type names), written out again in the canonical form: the parts in
+  // order, each with its disposition, its type and its bytes.
+  static std::string ReadMultipart(const httplib::Request& in, const httplib::ContentReader& reader) {
+    std::string type = in.get_header_value("Content-Type");
+    std::string boundary;
+    size_t at = type.find("boundary=");
+    if (at != std::string::npos) boundary = type.substr(at + 9);
+    if (boundary.size() >= 2 && boundary.front() == '"') boundary = boundary.substr(1, boundary.size() - 2);
+    std::vector<httplib::MultipartFormData> parts;
+    reader(
+        [&parts](const httplib::MultipartFormData& part) {
+          parts.push_back(part);
+          return true;
+        },
+        [&parts](const char* data, size_t length) {
+          if (!parts.empty()) parts.back().content.append(data, length);
+          return true;
+        });
+    std::string body;
+    for (const auto& part : parts) {
+      body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + "\"";
+      if (!part.filename.empty()) body += "; filename=\"" + part.filename + "\"";
+      body += "\r\n";
+      if (!part.content_type.empty()) body += "Content-Type: " + part.content_type + "\r\n";
+      body += "\r\n" + part.content + "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return body;
+  }
+
   std::unique_ptr<httplib::Server> MakeServer() {
     std::unique_ptr<httplib::Server> server;
     if (options.tls) {
@@ -288,11 +323,24 @@ struct HttpsTestServer::Impl {
     server->set_keep_alive_timeout(1);
     server->set_read_timeout(2, 0);
     auto handler = [this](const httplib::Request& in, httplib::Response& out) { Handle(in, out); };
+    auto rawBodyHandler = [this](const httplib::Request& in, httplib::Response& out,
+                                 const httplib::ContentReader& reader) {
+      std::string body;
+      if (in.is_multipart_form_data()) {
+        body = ReadMultipart(in, reader);
+      } else {
+        reader([&body](const char* data, size_t length) {
+          body.append(data, length);
+          return true;
+        });
+      }
+      Handle(in, out, body);
+    };
     server->Get(".*", handler);
-    server->Post(".*", handler);
-    server->Put(".*", handler);
+    server->Post(".*", rawBodyHandler);
+    server->Put(".*", rawBodyHandler);
     server->Delete(".*", handler);
-    server->Patch(".*", handler);
+    server->Patch(".*", rawBodyHandler);
     server->Options(".*", handler);
     return server;
   }

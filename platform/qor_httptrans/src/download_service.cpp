@@ -1,6 +1,7 @@
-// Downloads run on one library thread that drives a libcurl multi handle. The
-// caller's record is copied when the download starts; callbacks run on that
-// thread only, so they never run inside qor_http_download_file.
+// Downloads and uploads run on one library thread that drives a libcurl multi
+// handle. The caller's record is copied when the transfer starts; callbacks run
+// on that thread only, so they never run inside qor_http_download_file or
+// qor_http_upload_file, and never with the service's lock held.
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include "qor_os_adapter/mirt.h"
 #include "response_headers.h"
 #include "transfer_settings.h"
+#include "upload_job.h"
 #include "trelisc/securec.h"
 
 namespace {
@@ -28,6 +30,10 @@ namespace {
 constexpr const char* kLogModule = "qor_httptrans";
 constexpr size_t kMaxMemoryBody = 64u * 1024u * 1024u;   // no file given
 constexpr size_t kMaxErrorBody = 1024u * 1024u;          // non-2xx body beside a file
+constexpr size_t kMaxUploadResponseBody = 1024u * 1024u;
+// How long an upload call waits, in the test mode that completes it as the call
+// returns, beyond the transfer's own time-outs.
+constexpr long kRaceWaitMarginMs = 5000;
 
 struct Transfer {
   uint32_t handle = 0;
@@ -53,6 +59,12 @@ struct Transfer {
 
   std::atomic<bool> released{false};
 
+  // Set for uploads: body, progress and completion are the job's.
+  std::unique_ptr<qor_http::UploadJob> upload;
+  // Test mode: the starting call waits until the completion is about to run.
+  bool raceWithReturn = false;
+  bool completing = false;  // under the service's mutex
+
   ~Transfer() {
     if (file != nullptr) std::fclose(file);
     qor_http::FreeEasyHandle(easy);
@@ -70,8 +82,13 @@ class DownloadService {
   }
 
   int Start(HttpDownloadParam* rec, uint32_t* handle, const char* pinnedAddress);
+  int StartUpload(const qor_http::TransferInput& input, std::unique_ptr<qor_http::UploadJob> job,
+                  const std::string& filePath, uint32_t* handle);
   int Release(uint32_t handle);
   int LiveHandles();
+  int LiveUploadHandles();
+  void RepeatUploadHandle(uint32_t handle);
+  void CompleteUploadsAsCallReturns(bool on);
   bool WaitIdle(int timeoutMs);
 
  private:
@@ -79,6 +96,11 @@ class DownloadService {
   ~DownloadService();
 
   void EnsureWorker();  // with mutex_ held
+  // The options every transfer of the service shares, on a configured handle.
+  static void SetServiceOptions(Transfer* transfer);
+  // Puts a configured transfer on the worker: QOR_HTTP_OK with *handle written.
+  int Enqueue(const std::shared_ptr<Transfer>& transfer, uint32_t* handle, const char* kind);
+  uint32_t NextHandleLocked(bool upload);
   void Run();
   void AdoptPending(CURLM* multi);
   void Finish(const std::shared_ptr<Transfer>& transfer, CURLcode code);
@@ -98,6 +120,8 @@ class DownloadService {
   std::atomic<int> active_{0};                                 // pending + running
   uint32_t callbackHandle_ = 0;                                // whose callback runs now
   uint32_t nextHandle_ = 1;
+  uint32_t repeatedUploadHandle_ = 0;  // test mode, 0 when off
+  bool uploadsRaceReturn_ = false;     // test mode
   CURLM* multi_ = nullptr;
   std::thread worker_;
   std::thread::id workerId_;
@@ -160,7 +184,84 @@ int DownloadService::Start(HttpDownloadParam* rec, uint32_t* handle, const char*
   if (transfer->easy == nullptr) return QOR_HTTP_ERR_NO_MEMORY;
   code = transfer->settings.Apply(transfer->easy);
   if (code != QOR_HTTP_OK) return code;
-  Transfer* raw = transfer.get();
+  SetServiceOptions(transfer.get());
+  code = Enqueue(transfer, handle, "download");
+  if (code != QOR_HTTP_OK) return code;
+  QOR_LOG(kLogModule, LOG_LEVEL_INFO) << "[reqid:" << transfer->requestId << "] download " << transfer->handle
+                                      << " " << transfer->settings.methodName() << " "
+                                      << LogStream::FilterWord(transfer->settings.url(), 14)
+                                      << (transfer->settings.pinnedAddress().empty() ? "" : " via ")
+                                      << LogStream::FilterWord(transfer->settings.pinnedAddress(), 3)
+                                      << ", file = " << LogStream::FilterWord(transfer->filePath, 4);
+  return QOR_HTTP_OK;
+}
+
+int DownloadService::StartUpload(const qor_http::TransferInput& input, std::unique_ptr<qor_http::UploadJob> job,
+                                 const std::string& filePath, uint32_t* handle) {
+  auto transfer = std::make_shared<Transfer>();
+  transfer->requestId = qor_http::NextRequestId();
+  int code = transfer->settings.Load(input);
+  if (code != QOR_HTTP_OK) {
+    QOR_LOG(kLogModule, LOG_LEVEL_ERROR) << "[reqid:" << transfer->requestId << "] upload refused, code = " << code;
+    return code;
+  }
+  transfer->easy = qor_http::NewEasyHandle();
+  if (transfer->easy == nullptr) return QOR_HTTP_ERR_NO_MEMORY;
+  code = transfer->settings.Apply(transfer->easy);
+  if (code == QOR_HTTP_OK) code = job->Configure(transfer->easy);
+  if (code != QOR_HTTP_OK) return code;
+  transfer->upload = std::move(job);
+  // An upload's path is only logged: its body is the job's, and the response
+  // goes to memory.
+  SetServiceOptions(transfer.get());
+  code = Enqueue(transfer, handle, "upload");
+  if (code != QOR_HTTP_OK) return code;
+  QOR_LOG(kLogModule, LOG_LEVEL_INFO) << "[reqid:" << transfer->requestId << "] upload " << transfer->handle << " "
+                                      << transfer->settings.methodName() << " "
+                                      << LogStream::FilterWord(transfer->settings.url(), 14)
+                                      << ", file = " << LogStream::FilterWord(filePath, 4);
+  if (transfer->raceWithReturn) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(transfer->settings.totalTimeoutMs() + kRaceWaitMarginMs),
+                      [&] { return transfer->completing || stopping_; });
+  }
+  return QOR_HTTP_OK;
+}
+
+uint32_t DownloadService::NextHandleLocked(bool upload) {
+  if (upload && repeatedUploadHandle_ != 0) {
+    // The transfer that held the handle is replaced: none of its callbacks runs.
+    auto held = handles_.find(repeatedUploadHandle_);
+    if (held != handles_.end()) {
+      held->second->released.store(true);
+      handles_.erase(held);
+    }
+    return repeatedUploadHandle_;
+  }
+  if (nextHandle_ == 0) nextHandle_ = 1;
+  while (handles_.count(nextHandle_) != 0 || (nextHandle_ == repeatedUploadHandle_ && nextHandle_ != 0)) {
+    if (++nextHandle_ == 0) nextHandle_ = 1;
+  }
+  return nextHandle_++;
+}
+
+int DownloadService::Enqueue(const std::shared_ptr<Transfer>& transfer, uint32_t* handle, const char* kind) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stopping_) return QOR_HTTP_ERR_GENERAL;
+  EnsureWorker();
+  if (multi_ == nullptr) return QOR_HTTP_ERR_NO_MEMORY;
+  transfer->handle = NextHandleLocked(transfer->upload != nullptr);
+  transfer->raceWithReturn = transfer->upload != nullptr && uploadsRaceReturn_;
+  handles_[transfer->handle] = transfer;
+  pending_.push_back(transfer);
+  active_.fetch_add(1);
+  *handle = transfer->handle;
+  transfer->settings.Record(kind, transfer->requestId, transfer->filePath);
+  curl_multi_wakeup(multi_);
+  return QOR_HTTP_OK;
+}
+
+void DownloadService::SetServiceOptions(Transfer* raw) {
   curl_easy_setopt(raw->easy, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(raw->easy, CURLOPT_WRITEDATA, raw);
   curl_easy_setopt(raw->easy, CURLOPT_HEADERFUNCTION, qor_http::CollectHeaderLine);
@@ -170,32 +271,9 @@ int DownloadService::Start(HttpDownloadParam* rec, uint32_t* handle, const char*
   curl_easy_setopt(raw->easy, CURLOPT_XFERINFODATA, raw);
   curl_easy_setopt(raw->easy, CURLOPT_ERRORBUFFER, raw->errorText);
   curl_easy_setopt(raw->easy, CURLOPT_PRIVATE, raw);
-  // Each download has its own connection and closes it when done, as an exchange
-  // does: no idle connection stays open to a server between downloads.
+  // Each transfer has its own connection and closes it when done, as an exchange
+  // does: no idle connection stays open to a server between transfers.
   curl_easy_setopt(raw->easy, CURLOPT_FORBID_REUSE, 1L);
-
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return QOR_HTTP_ERR_GENERAL;
-    EnsureWorker();
-    if (multi_ == nullptr) return QOR_HTTP_ERR_NO_MEMORY;
-    if (nextHandle_ == 0) nextHandle_ = 1;
-    while (handles_.count(nextHandle_) != 0) ++nextHandle_;
-    transfer->handle = nextHandle_++;
-    handles_[transfer->handle] = transfer;
-    pending_.push_back(transfer);
-    active_.fetch_add(1);
-    *handle = transfer->handle;
-    transfer->settings.Record("download", transfer->requestId, transfer->filePath);
-    curl_multi_wakeup(multi_);
-  }
-  QOR_LOG(kLogModule, LOG_LEVEL_INFO) << "[reqid:" << transfer->requestId << "] download " << transfer->handle
-                                      << " " << transfer->settings.methodName() << " "
-                                      << LogStream::FilterWord(transfer->settings.url(), 14)
-                                      << (transfer->settings.pinnedAddress().empty() ? "" : " via ")
-                                      << LogStream::FilterWord(transfer->settings.pinnedAddress(), 3)
-                                      << ", file = " << LogStream::FilterWord(transfer->filePath, 4);
-  return QOR_HTTP_OK;
 }
 
 int DownloadService::Release(uint32_t handle) {
@@ -216,6 +294,23 @@ int DownloadService::Release(uint32_t handle) {
 int DownloadService::LiveHandles() {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<int>(handles_.size());
+}
+
+int DownloadService::LiveUploadHandles() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int count = 0;
+  for (const auto& entry : handles_) count += entry.second->upload != nullptr ? 1 : 0;
+  return count;
+}
+
+void DownloadService::RepeatUploadHandle(uint32_t handle) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  repeatedUploadHandle_ = handle;
+}
+
+void DownloadService::CompleteUploadsAsCallReturns(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  uploadsRaceReturn_ = on;
 }
 
 bool DownloadService::WaitIdle(int timeoutMs) {
@@ -239,6 +334,7 @@ void DownloadService::LeaveCallback() {
 }
 
 void DownloadService::ReportProgress(Transfer& transfer) {
+  if (transfer.upload != nullptr) return;  // uploads report what they sent, in OnProgress and Finish
   if (transfer.onProgress == nullptr || transfer.received <= transfer.lastReported) return;
   transfer.lastReported = transfer.received;
   if (!EnterCallback(transfer)) return;
@@ -269,7 +365,9 @@ size_t DownloadService::WriteBody(char* data, size_t size, size_t count, void* u
       return 0;
     }
   } else {
-    size_t limit = transfer->filePath.empty() ? kMaxMemoryBody : kMaxErrorBody;
+    size_t limit = transfer->upload != nullptr ? kMaxUploadResponseBody
+                   : transfer->filePath.empty()  ? kMaxMemoryBody
+                                                 : kMaxErrorBody;
     if (transfer->memory.size() + length > limit) {
       transfer->memoryOverflow = true;
       return 0;
@@ -280,9 +378,19 @@ size_t DownloadService::WriteBody(char* data, size_t size, size_t count, void* u
   return length;
 }
 
-int DownloadService::OnProgress(void* userdata, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
+int DownloadService::OnProgress(void* userdata, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+                                curl_off_t ulNow) {
   auto* transfer = static_cast<Transfer*>(userdata);
   if (transfer->released.load()) return 1;  // cancels the transfer
+  if (transfer->upload != nullptr) {
+    if (transfer->upload->ProgressDue(ulTotal > 0 ? static_cast<uint64_t>(ulTotal) : 0,
+                                      ulNow > 0 ? static_cast<uint64_t>(ulNow) : 0, false) &&
+        Instance().EnterCallback(*transfer)) {
+      transfer->upload->ReportProgress(transfer->handle);
+      Instance().LeaveCallback();
+    }
+    return 0;
+  }
   if (dlTotal > 0) transfer->total = static_cast<uint64_t>(dlTotal);
   (void)dlNow;  // the bytes that reached the sink count, not those libcurl saw
   DownloadService::Instance().ReportProgress(*transfer);
@@ -377,12 +485,32 @@ void DownloadService::Finish(const std::shared_ptr<Transfer>& transfer, CURLcode
   response.bodyLen = static_cast<int32_t>(t.memory.size());
 
   QOR_LOG(kLogModule, code == QOR_HTTP_OK ? LOG_LEVEL_INFO : LOG_LEVEL_ERROR)
-      << "[reqid:" << t.requestId << "] download " << t.handle << " result = " << code << ", status = " << status
+      << "[reqid:" << t.requestId << "] " << (t.upload != nullptr ? "upload " : "download ") << t.handle << " result = " << code << ", status = " << status
       << ", bytes = " << static_cast<unsigned long long>(t.received) << ", curl = " << static_cast<int>(curlCode)
       << (t.errorText[0] != '\0' ? ", " : "") << t.errorText;
 
   ReportProgress(t);
-  if (t.onResult != nullptr && EnterCallback(t)) {
+  if (t.upload != nullptr) {
+    curl_off_t sent = 0;
+    curl_off_t total = 0;
+    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &total);
+    if (t.upload->ProgressDue(total > 0 ? static_cast<uint64_t>(total) : 0, sent > 0 ? static_cast<uint64_t>(sent) : 0,
+                              true) &&
+        EnterCallback(t)) {
+      t.upload->ReportProgress(t.handle);
+      LeaveCallback();
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      t.completing = true;
+    }
+    changed_.notify_all();
+    if (EnterCallback(t)) {
+      t.upload->Complete(t.handle, code, responded ? &response : nullptr);
+      LeaveCallback();
+    }
+  } else if (t.onResult != nullptr && EnterCallback(t)) {
     t.onResult(t.handle, code, responded ? &response : nullptr);
     LeaveCallback();
   }
@@ -448,6 +576,12 @@ int qor_http_download_file_pinned(HttpDownloadParam* rec, uint32_t* handle, cons
   return DownloadService::Instance().Start(rec, handle, address);
 }
 
+int qor_http::StartUpload(const qor_http::TransferInput& input, std::unique_ptr<qor_http::UploadJob> job,
+                          const std::string& filePath, uint32_t* handle) {
+  if (g_serviceGone.load()) return QOR_HTTP_ERR_GENERAL;
+  return DownloadService::Instance().StartUpload(input, std::move(job), filePath, handle);
+}
+
 int qor_http_release_handle(uint32_t handle) {
   if (g_serviceGone.load()) return QOR_HTTP_ERR_PARAM;
   return DownloadService::Instance().Release(handle);
@@ -455,6 +589,13 @@ int qor_http_release_handle(uint32_t handle) {
 
 namespace qor_http_testing {
 int LiveDownloadHandles() { return g_serviceGone.load() ? 0 : DownloadService::Instance().LiveHandles(); }
+int LiveUploadHandles() { return g_serviceGone.load() ? 0 : DownloadService::Instance().LiveUploadHandles(); }
+void RepeatUploadHandle(uint32_t handle) {
+  if (!g_serviceGone.load()) DownloadService::Instance().RepeatUploadHandle(handle);
+}
+void CompleteUploadsAsCallReturns(bool on) {
+  if (!g_serviceGone.load()) DownloadService::Instance().CompleteUploadsAsCallReturns(on);
+}
 bool WaitDownloadsIdle(int timeoutMs) {
   return g_serviceGone.load() || DownloadService::Instance().WaitIdle(timeoutMs);
 }

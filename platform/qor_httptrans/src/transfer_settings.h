@@ -54,6 +54,7 @@ class TransferSettings {
 
   const std::string& url() const { return url_; }
   const std::string& pinnedAddress() const { return pinnedAddress_; }
+  long totalTimeoutMs() const { return totalTimeoutMs_; }
   const char* methodName() const;
   // A test override says the URL's host does not resolve: do not perform.
   bool resolveRefused() const { return resolveRefused_; }

@@ -24,6 +24,14 @@ std::string CompactJson(const Json::Value& value) {
   return Json::writeString(builder, value);
 }
 
+// Before any settings are stored peers are verified against the system's store:
+// an all-zero block would read as "do not verify".
+TrackCertInfo DefaultCertInfo() {
+  TrackCertInfo info{};
+  info.tlsMode = 1;
+  return info;
+}
+
 }  // namespace
 
 Json::Value TextArg(const char* text) { return text == nullptr ? Json::Value(Json::nullValue) : Json::Value(text); }
@@ -34,7 +42,7 @@ TrackSink& TrackSink::Instance() {
   return *sink;
 }
 
-TrackSink::TrackSink() : certInfo_(), version_(kDefaultVersion) {}
+TrackSink::TrackSink() : certInfo_(DefaultCertInfo()), version_(kDefaultVersion) {}
 
 int TrackSink::Record(const char* function, Json::Value args) { return RecordImpl(function, std::move(args), nullptr); }
 
@@ -176,7 +184,7 @@ void TrackSink::Reset() {
   }
   file_.clear();
   fileFailed_ = false;
-  certInfo_ = TrackCertInfo();
+  certInfo_ = DefaultCertInfo();
   version_ = kDefaultVersion;
   confId_.clear();
 }

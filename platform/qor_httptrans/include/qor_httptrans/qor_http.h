@@ -1,5 +1,5 @@
-// HTTP transport over libcurl: synchronous exchanges on the caller's thread and
-// downloads on the library's own thread.
+// HTTP transport over libcurl: synchronous exchanges on the caller's thread,
+// downloads and uploads on the library's own thread.
 //
 // Result codes (every function): 0 when a response arrived, whatever its HTTP
 // status (a 503 is a response, not an error); otherwise one of these:
@@ -27,7 +27,8 @@
 //       null body with a length, header count without an array, a pinned address
 //       that is not an IP literal. Nothing was sent.
 //   QOR_HTTP_ERR_NO_MEMORY (133)  the shared allocator could not hold the response.
-//   QOR_HTTP_ERR_FILE (134)  a download could not create or write its file.
+//   QOR_HTTP_ERR_FILE (134)  a download could not create or write its file, or
+//       an upload's file could not be opened.
 // The code 160 is never returned by this library.
 #pragma once
 
@@ -105,7 +106,27 @@ int qor_http_download_file(HttpDownloadParam* rec, uint32_t* handle);
 // QOR_HTTP_ERR_PARAM.
 int qor_http_download_file_pinned(HttpDownloadParam* rec, uint32_t* handle, const char* address);
 
-// Releases a download handle. A download still running is cancelled: its
+// Starts an upload of rec->localFile to rec->url; returns 0 and writes *handle
+// (unique among the live handles of the process, downloads included) when it
+// was accepted, else an error code and no callback follows: QOR_HTTP_ERR_PARAM
+// for a null record, URL or file path and for a method other than POST, PUT or
+// GET (5 among them); QOR_HTTP_ERR_FILE when the file cannot be opened. The
+// record, its texts and sub-records are copied and the file is opened during
+// the call, so the caller may clear the record as soon as it returns.
+//
+// The file's bytes are the body of the method given (GET too); with form
+// options the body is a multipart form of the options in their order, then the
+// file as the part "file" under its base name, and the request's Content-Type
+// names the form's boundary (a Content-Type of the record's headers is given to
+// the file part instead). The response body goes to memory (at most 1 MiB).
+// The time-outs bound the connect and the whole transfer, so every upload ends.
+// The transfer runs on the library's thread; its completion runs there once,
+// never inside this call and with no lock of the library held, so a caller may
+// hold a lock of its own across this call that its completion also takes. The
+// call never waits for the library's thread.
+int qor_http_upload_file(httpUploadParam* rec, uint32_t* handle);
+
+// Releases a download or upload handle. A download still running is cancelled: its
 // callbacks do not run once this returns (when called from another thread while
 // a callback of it runs, it waits for that callback). It may be called from
 // inside the download's own callbacks. 0 on success, QOR_HTTP_ERR_PARAM for a

@@ -162,3 +162,76 @@ static_assert(offsetof(HttpDownloadParam, header) == 80, "header at 80");
 static_assert(offsetof(HttpDownloadParam, header_num) == 84, "header_num at 84");
 static_assert(offsetof(HttpDownloadParam, requestId) == 88, "requestId at 88");
 #endif
+
+// ---- uploads (qor_http_upload_file) ----------------------------------------------------
+
+// One request header of an upload: the same item as HttpHeaderItem.
+typedef HttpHeaderItem HttpHeaderEntry;
+
+// What an upload's completion receives when a response arrived: laid out as a
+// download's response (the word at 4, the header list, is not read by uploads).
+typedef HttpDownloadResponse HttpUploadResponse;
+
+// Extra settings of an upload: two texts and a value, all left empty or 0.
+struct HttpUploadExtInfo {
+  char text1[256];
+  char text2[256];
+  uint32_t value;
+};
+static_assert(sizeof(HttpUploadExtInfo) == 516, "HttpUploadExtInfo is 516 bytes");
+
+// One field of a multipart form: its name and its text value.
+struct FormOption {
+  const char* name;
+  const char* value;
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(FormOption) == 8, "FormOption is 8 bytes");
+#endif
+
+// Called once per accepted upload, on the library's thread, never inside
+// qor_http_upload_file; err is 0 when a response arrived (rsp then set, valid
+// during the call), else a QOR_HTTP_ERR_* code (rsp null). The callback releases
+// the handle with qor_http_release_handle. The return value is not read.
+typedef uint32_t (*HttpUploadCompletionCallback)(uint32_t handle, int32_t err, HttpUploadResponse* rsp);
+// Called on the library's thread when the sent byte count grew, at most ten
+// times a second, and once more for the last count; the fourth word is 0.
+typedef void (*HttpUploadProgressCallback)(uint32_t handle, uint64_t total, uint64_t sent, uint32_t reserved);
+
+// One upload. Fields the comments do not name stay 0.
+struct httpUploadParam {
+  char* url;
+  int32_t method;                 // QOR_HTTP_METHOD_POST, _PUT or _GET; other codes are refused
+  HttpUploadExtInfo* extInfo;     // not read
+  HttpTlsParam* tlsInfo;          // null: verify against the system's CA store
+  uint32_t reserved0;
+  HttpProxyParam* proxySetting;   // null: no proxy
+  uint32_t tcp_timeout;           // connect time-out, seconds (0: 10)
+  uint32_t req_timeout;           // whole-transfer time-out, seconds (0: 30)
+  uint32_t reserved1[4];
+  char* localFile;                // the file whose bytes are sent
+  uint32_t reserved2;
+  HttpHeaderEntry* headerList;
+  uint32_t headerCount;
+  HttpUploadCompletionCallback completionCallback;  // null: no completion is called
+  HttpUploadProgressCallback progressCallback;      // null: no progress
+  uint32_t reserved3[10];
+  FormOption* pstFormOptions;     // not null: a multipart form of these fields and the file
+  uint32_t formOptionCount;
+};
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(httpUploadParam) == 120, "httpUploadParam is 120 bytes");
+static_assert(offsetof(httpUploadParam, method) == 4, "method at 4");
+static_assert(offsetof(httpUploadParam, extInfo) == 8, "extInfo at 8");
+static_assert(offsetof(httpUploadParam, tlsInfo) == 12, "tlsInfo at 12");
+static_assert(offsetof(httpUploadParam, proxySetting) == 20, "proxySetting at 20");
+static_assert(offsetof(httpUploadParam, tcp_timeout) == 24, "tcp_timeout at 24");
+static_assert(offsetof(httpUploadParam, req_timeout) == 28, "req_timeout at 28");
+static_assert(offsetof(httpUploadParam, localFile) == 48, "localFile at 48");
+static_assert(offsetof(httpUploadParam, headerList) == 56, "headerList at 56");
+static_assert(offsetof(httpUploadParam, headerCount) == 60, "headerCount at 60");
+static_assert(offsetof(httpUploadParam, completionCallback) == 64, "completionCallback at 64");
+static_assert(offsetof(httpUploadParam, progressCallback) == 68, "progressCallback at 68");
+static_assert(offsetof(httpUploadParam, pstFormOptions) == 112, "pstFormOptions at 112");
+static_assert(offsetof(httpUploadParam, formOptionCount) == 116, "formOptionCount at 116");
+#endif

@@ -12,7 +12,7 @@ namespace qor_http_testing {
 
 // One request as configured on libcurl, recorded while recording is on.
 struct RecordedRequest {
-  std::string kind;     // "sync" or "download"
+  std::string kind;     // "sync", "download" or "upload"
   std::string requestId;
   std::string url;
   std::string method;   // "POST", "PUT", "GET", "DELETE"
@@ -40,6 +40,17 @@ void ClearRecordedRequests();
 
 // Download handles not yet released.
 int LiveDownloadHandles();
+// Upload handles not yet released (LiveDownloadHandles counts both kinds).
+int LiveUploadHandles();
+// Every upload accepted from now on gets this handle, as a library that reuses
+// handles would (0 ends it): a second upload under a live handle replaces the
+// first one's entry, whose completion then never runs.
+void RepeatUploadHandle(uint32_t handle);
+// While on, qor_http_upload_file returns only once its upload's response (or
+// failure) is in and its completion is starting on the library's thread: the
+// completion races the caller's use of the returned handle.
+void CompleteUploadsAsCallReturns(bool on);
+
 // libcurl easy handles alive now (exchanges and downloads in flight).
 int LiveTransfers();
 // Blocks until no download is running on the library's thread (released or not),

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // ---- threads ---------------------------------------------------------------
 typedef uintptr_t MIRT_THREAD_HANDLE;
@@ -101,3 +102,47 @@ int MIRT_StrCmp(const char* a, const char* b);
 int MIRT_StriCmp(const char* a, const char* b);   // ASCII case-insensitive
 size_t MIRT_StrLen(const char* s);                 // 0 for null
 const char* MIRT_StrStr(const char* haystack, const char* needle);  // null for a null argument
+
+// ---- files and folders -------------------------------------------------------------
+// Paths are UTF-8. Every call that fails sets the calling thread's last error
+// (MIRT_GetLastErr): the system's errno, or 32 for a removal a test forced to
+// fail as a file held open by another process would on Windows.
+
+typedef FILE MIRT_FILE;
+MIRT_FILE* MIRT_Fopen(const char* path, const char* mode);  // as fopen; null on failure
+int MIRT_Fclose(MIRT_FILE* file);                           // as fclose; 0 for null
+// 0 when dst is a byte copy of src (dst replaced), else non-zero; dst is never
+// left half written.
+int MIRT_CopyFile(const char* src, const char* dst);
+// 0 with the size of the file; sizes above 4 GiB read as 0xFFFFFFFF.
+int MIRT_GetFileSize(const char* path, uint32_t* size);
+// 1 when something exists at the path (a link counts by its target), else 0.
+int MIRT_IsFileExist(const char* path);
+// 0 when the folder was made (its parent must exist), else non-zero.
+int MIRT_MkDir(const char* path, int mode);
+// 0 when the file (or empty folder) is gone, else non-zero.
+int MIRT_Remove(const char* path);
+// The last error of this thread's failed call (0 when none failed yet).
+int MIRT_GetLastErr();
+int MIRT_GetLastSocketErr();
+
+typedef struct {
+  uint64_t st_size;
+  uint32_t st_mode;   // as stat(2)
+  int64_t mtime_sec;  // last change of the contents, seconds since 1970
+} MIRT_STAT;
+// 0 with the record filled, following links; non-zero when the path cannot be examined.
+int MIRT_Stat(const char* path, MIRT_STAT* out);
+
+// One entry of a folder scan; the name pointer leads the entry.
+typedef struct {
+  char* d_name;
+  unsigned char d_type;  // as dirent's DT_* values
+} MIRT_DIRENT;
+typedef int (*MIRT_SCANDIR_FILTER)(const MIRT_DIRENT* entry);
+// Lists the folder's entries (including "." and "..") that the filter keeps (all
+// without a filter) into *list, in byte order of their names; returns their
+// number, or -1 (list null) when the folder cannot be read. `flags` is 0.
+int MIRT_ScanDir(const char* folder, MIRT_DIRENT*** list, MIRT_SCANDIR_FILTER filter, int flags);
+// Releases a scan list and its entries; a null list is a no-op.
+void MIRT_DestoryNameList(MIRT_DIRENT** list, int count);

@@ -75,4 +75,11 @@ void FailNextAllocations(int count);
 void SetWindowsOsBuildNum(int buildNum);
 void SetWindowsSystemVersion(int version);
 
+// ---- files ------------------------------------------------------------------------------
+// MIRT_Remove of a path whose last component is `name` fails with last error 32
+// (a file held open elsewhere, as on Windows) until cleared; Linux itself removes
+// open files.
+void FailRemoveAsInUse(const std::string& name);
+void ClearRemoveFailures();
+
 }  // namespace mirt_testing

@@ -83,7 +83,8 @@ int Track_ClearConfigPublicSdkParam(void);
 int Track_DelDotData(void);
 
 int Track_SetCertInfo(const TrackCertInfo* info);
-// Fills `out` with the stored settings (all zero before any were set).
+// Fills `out` with the stored settings; before any were stored, mode 1 (verify)
+// and an empty path (the system's CA store). A stored mode 0 turns verification off.
 int Track_GetCertInfo(TrackCertInfo* out);
 // Copies the SDK version text with its zero; -1 (and "" in out) when it does not fit.
 int Track_GetVersion(char* out, uint32_t size);
