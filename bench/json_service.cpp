@@ -1,13 +1,12 @@
 // The JSON message service against jsoncpp alone: requests per second of a
 // pipeline of requests through RecvMsgImport, the service thread and
-// SendMsgExport; the round trip of one request alone (the service thread
-// polls its queue every 5 ms when idle, which bounds that figure); the same
-// parse-and-write of the same JSON with jsoncpp alone in the same run; and the
-// ratio of the pipelined cost per request to jsoncpp's.
+// SendMsgExport, for command 8 (a setting posted to the login logic) and
+// command 12 (the address-resolution settings, stored at once) at two depths;
+// the round trip of one request alone (an import wakes the idle service
+// thread); the same parse-and-write of the same JSON with jsoncpp alone in the
+// same run; and the ratio of each pipelined cost per request to jsoncpp's.
 //
-// The facade operations behind the commands still only log that they are not
-// available; the run filters those lines (error level only) so that the figures
-// are the service's own.
+// The run logs at error level only, so that the figures are the service's own.
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 
@@ -30,6 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 const char kRequest[] =
     "{\"cmd\":8,\"sno\":42,\"description\":\"pair\",\"param\":{\"domain\":\"a.example.com\",\"ip\":\"10.1.2.3\"}}";
+const char kRsRequest[] =
+    "{\"cmd\":12,\"sno\":43,\"description\":\"rs\",\"param\":{\"rs_url\":\"rs.example.com:443\","
+    "\"ca_cert_path\":\"/etc/ssl/certs\",\"verify_mode\":1}}";
 
 std::mutex g_resultsMutex;
 std::map<std::string, double> g_results;  // nanoseconds per request
@@ -39,11 +41,13 @@ void Record(const std::string& key, double value) {
   g_results[key] = value;
 }
 
-void Import() {
-  char buffer[sizeof(kRequest)];
-  std::memcpy(buffer, kRequest, sizeof(kRequest));
-  RecvMsgImport(buffer, sizeof(kRequest) - 1);
+template <size_t N>
+void Import(const char (&request)[N]) {
+  char buffer[N];
+  std::memcpy(buffer, request, N);
+  RecvMsgImport(buffer, N - 1);
 }
+void Import() { Import(kRequest); }
 
 void WaitAndFree() {
   char* text = nullptr;
@@ -53,14 +57,15 @@ void WaitAndFree() {
   FreeExportMsg(text);
 }
 
-void BM_Pipelined(benchmark::State& state) {
+template <size_t N>
+void RunPipeline(benchmark::State& state, const char (&request)[N], const std::string& name) {
   const int64_t depth = state.range(0);
   Clock::duration spent{};
   int64_t requests = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     for (int64_t i = 0; i < depth; ++i) {
-      Import();
+      Import(request);
     }
     for (int64_t i = 0; i < depth; ++i) {
       WaitAndFree();
@@ -69,9 +74,15 @@ void BM_Pipelined(benchmark::State& state) {
     requests += depth;
   }
   state.SetItemsProcessed(requests);
-  Record("pipelined", std::chrono::duration<double, std::nano>(spent).count() / static_cast<double>(requests));
+  Record(name + "/" + std::to_string(depth),
+         std::chrono::duration<double, std::nano>(spent).count() / static_cast<double>(requests));
 }
+
+void BM_Pipelined(benchmark::State& state) { RunPipeline(state, kRequest, "pipelined cmd 8"); }
 BENCHMARK(BM_Pipelined)->Arg(64)->Arg(1024)->UseRealTime();
+
+void BM_PipelinedRsSettings(benchmark::State& state) { RunPipeline(state, kRsRequest, "pipelined cmd 12"); }
+BENCHMARK(BM_PipelinedRsSettings)->Arg(64)->Arg(1024)->UseRealTime();
 
 void BM_SingleRoundTrip(benchmark::State& state) {
   Clock::duration spent{};
@@ -115,15 +126,20 @@ BENCHMARK(BM_JsoncppAlone);
 
 void PrintSummary() {
   std::lock_guard<std::mutex> lock(g_resultsMutex);
-  const double pipelined = g_results["pipelined"];
   const double single = g_results["single"];
   const double jsoncpp = g_results["jsoncpp"];
   std::printf("\nsummary\n");
-  std::printf("  pipelined: %.0f requests/s (%.2f us per request)\n", 1e9 / pipelined, pipelined / 1000.0);
-  std::printf("  single round trip: %.1f us\n", single / 1000.0);
   std::printf("  jsoncpp parse + write alone: %.2f us\n", jsoncpp / 1000.0);
-  if (jsoncpp > 0) {
-    std::printf("  ratio pipelined / jsoncpp alone: %.2f\n", pipelined / jsoncpp);
+  std::printf("  single round trip: %.1f us\n", single / 1000.0);
+  for (const auto& [name, cost] : g_results) {
+    if (name.rfind("pipelined", 0) != 0 || cost <= 0) {
+      continue;
+    }
+    std::printf("  %s: %.0f requests/s (%.2f us per request)", name.c_str(), 1e9 / cost, cost / 1000.0);
+    if (jsoncpp > 0) {
+      std::printf(", ratio to jsoncpp alone %.2f", cost / jsoncpp);
+    }
+    std::printf("\n");
   }
 }
 

@@ -17,6 +17,8 @@
 #include <string>
 
 #include "loginlogic_export.h"
+#include "zelsdk_login_records.h"
+#include "zelsdk_login_state_records.h"
 
 struct tagZelSupportCapability;
 
@@ -25,12 +27,17 @@ struct tagZelUploadKeyLogInfo {
   uint32_t type;           // 0 for the SDK's own key log
   char logFolder[512];
   char zipName[256];
-  char reserved[2560];
-  uint32_t uploadFlag;     // read by the upload
+  char uploadUrl[2048];    // the rest of the texts only in the engine's answer
+  char contentType[256];
+  char method[256];
+  uint32_t uploadFlag;     // 1: the zip exists and goes unchanged; 0: the logs are zipped into it first
 };
 static_assert(sizeof(tagZelUploadKeyLogInfo) == 3336, "key-log record size");
 static_assert(offsetof(tagZelUploadKeyLogInfo, logFolder) == 4, "key-log folder");
 static_assert(offsetof(tagZelUploadKeyLogInfo, zipName) == 516, "key-log zip name");
+static_assert(offsetof(tagZelUploadKeyLogInfo, uploadUrl) == 772, "key-log upload address");
+static_assert(offsetof(tagZelUploadKeyLogInfo, contentType) == 2820, "key-log content type");
+static_assert(offsetof(tagZelUploadKeyLogInfo, method) == 3076, "key-log method");
 static_assert(offsetof(tagZelUploadKeyLogInfo, uploadFlag) == 3332, "key-log flag");
 
 namespace ZELSDK {
@@ -242,53 +249,9 @@ static_assert(offsetof(tagLoginInfo, bindWeChatInfo) == 5448, "login bindWeChatI
 static_assert(offsetof(tagLoginInfo, ssoAuthInfo) == 6400, "login ssoAuthInfo");
 static_assert(sizeof(tagLoginInfo) >= 8464, "login record size");
 
-// Records of the account, device, pairing and query operations; their fields
-// are declared with those operations.
-struct tagCaCertVersionInfo;
-struct tagChangeRegisterPwdInfo;
-struct tagChangeUserInfo;
-struct tagCheckControllerSliderInfo;
-struct tagCheckSliderInfo;
-struct tagCompressAndUploadInfo;
-struct tagDetectServerInfo;
-struct tagDeviceActiveInfo;
-struct tagDownloadUpgradeInfo;
-struct tagNssSurveyInfo;
-struct tagPasswordInfo;
-struct tagPreVerifyInfo;
-struct tagPwdCheckVerifyCodeInfo;
-struct tagPwdSendVerifyCodeInfo;
-struct tagQueryUserInfo;
-struct tagQueryVersionInfo;
-struct tagRegisterCorpInfo;
-struct tagRegisterInfo;
-struct tagReportPairLinkInfo;
-struct tagReqSliderInfo;
-struct tagRequestControllerSliderInfo;
-struct tagRequestPairInfo;
-struct tagRequestUploadInfo;
-struct tagResetPwdInfo;
-struct tagSipRegisterInfo;
-struct tagUnbindPairLinkInfo;
-struct tagUserPropertyList;
-struct tagUserRegInfo;
-
-// Records handed back by value. The state and corporate records keep their
-// sizes here; their fields are named with the conversion that fills them.
-struct tagLoginStateInfo {
-  unsigned char bytes[2652];
-};
-static_assert(sizeof(tagLoginStateInfo) == 2652, "login state size");
-
-struct tagLoginPrivateStateInfo {
-  unsigned char bytes[6424];
-};
-static_assert(sizeof(tagLoginPrivateStateInfo) == 6424, "private login state size");
-
-struct tagCorpConfigInfo {
-  unsigned char bytes[5344];
-};
-static_assert(sizeof(tagCorpConfigInfo) == 5344, "corporate configuration size");
+// The request records of the account, device, pairing and query operations
+// (zelsdk_login_records.h) and the state and corporate records handed back by
+// value (zelsdk_login_state_records.h) are included above.
 
 struct tagUserConfigInfo {
   uint32_t onlineLinkageNotification;

@@ -264,10 +264,20 @@ void loginLogicNotify::onPushUserMessage(uint32_t result, LOGINLOGIC_E_PUSH_USER
 }
 
 void loginLogicNotify::DownloadMiddleGroundProgressNotify(uint32_t handle, uint64_t total, uint64_t now) {
-  NotifyTarget(10, "DownloadFromMiddleGroundProgressNotify", ProgressParam(handle, total, now));
+  NotifyTarget(10, kDownloadProgressDescription, DownloadProgressParam(handle, total, now));
 }
 
 int loginLogicNotify::DownloadMiddleGroundRspNotify(uint32_t handle, int result, HttpDownloadResponse* response) {
+  NotifyTarget(11, kDownloadResultDescription, DownloadRspParam(handle, result, response));
+  qor_http_release_handle(handle);
+  return 0;
+}
+
+Json::Value loginLogicNotify::DownloadProgressParam(uint32_t handle, uint64_t total, uint64_t now) {
+  return ProgressParam(handle, total, now);
+}
+
+Json::Value loginLogicNotify::DownloadRspParam(uint32_t handle, int result, const HttpDownloadResponse* response) {
   Json::Value p(Json::objectValue);
   p["handle"] = handle;
   p["ret"] = result;
@@ -298,9 +308,7 @@ int loginLogicNotify::DownloadMiddleGroundRspNotify(uint32_t handle, int result,
   } else {
     LOGIC_LOG_ERR << "DownloadMiddleGroundRspNotify error. handle = " << handle << ", enCode = " << result;
   }
-  NotifyTarget(11, "DownloadFromMiddleGroundRspNotify", p);
-  qor_http_release_handle(handle);
-  return 0;
+  return p;
 }
 
 void loginLogicNotify::FeedBackLogNotify(int result) {

@@ -43,6 +43,12 @@ class loginLogicNotify : public LoginLogicQorService, public GlobalCallback {
 
   static void DownloadMiddleGroundProgressNotify(uint32_t handle, uint64_t total, uint64_t now);
   static int DownloadMiddleGroundRspNotify(uint32_t handle, int result, HttpDownloadResponse* response);
+  // The "param" of notifications 10 and 11; the result's response is read
+  // during the call only.
+  static Json::Value DownloadProgressParam(uint32_t handle, uint64_t total, uint64_t now);
+  static Json::Value DownloadRspParam(uint32_t handle, int result, const HttpDownloadResponse* response);
+  static constexpr const char* kDownloadProgressDescription = "DownloadFromMiddleGroundProgressNotify";
+  static constexpr const char* kDownloadResultDescription = "DownloadFromMiddleGroundRspNotify";
   static void FeedBackLogNotify(int result);
   static void FeedBackUploadProgressNotify(uint32_t handle, uint64_t total, uint64_t now);
   void onRegSetServerInfo(uint32_t result);

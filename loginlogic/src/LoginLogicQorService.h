@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <string>
 
 #include "LoginLogicServiceMsgQueue.h"
 
@@ -29,6 +30,9 @@ class LoginLogicQorService {
   void MakeRsp(int result, Json::Value& request, const char* defaultDescription);
   void MakeParamErrorRsp(const std::exception& error, Json::Value& request);
   void PushSendMsg(const char* text, uint32_t length);
+
+  // The styled text of a reply or notification, as the host receives it.
+  static std::string StyledText(const Json::Value& value);
 
   // Queues a received text and wipes the caller's bytes.
   void PushRecvMsg(char* text, uint32_t length);

@@ -106,7 +106,7 @@ char* LoginLogicService::ProcessJsonMsg(Json::Value& request) {
 void LoginLogicService::SendPlainRsp(Json::Value& request) {
   Json::Value reply(Json::objectValue);
   EchoRequest(reply, request, nullptr);
-  std::string text = reply.toStyledString();
+  std::string text = StyledText(reply);
   PushSendMsg(text.data(), static_cast<uint32_t>(text.size()));
   SecureWipe(text);
 }
@@ -125,7 +125,7 @@ void LoginLogicService::SendLoginRsp(Json::Value& request, int result, const Log
     param["message"] = message;
   }
   reply["param"] = param;
-  std::string text = reply.toStyledString();
+  std::string text = StyledText(reply);
   PushSendMsg(text.data(), static_cast<uint32_t>(text.size()));
   SecureWipe(text);
 }
@@ -134,7 +134,7 @@ void LoginLogicService::SendLogoutRsp(Json::Value& request, int result) {
   Json::Value reply(Json::objectValue);
   EchoRequest(reply, request, nullptr);
   reply["result"] = result;
-  std::string text = reply.toStyledString();
+  std::string text = StyledText(reply);
   PushSendMsg(text.data(), static_cast<uint32_t>(text.size()));
   SecureWipe(text);
 }

@@ -8,11 +8,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "LoginLogicNotify.h"
 #include "loginlogic_callbacks.h"
 #include "loginlogic_login_records.h"
+#include "zel_utils/secure_string.h"
 
 namespace loginlogic {
 
@@ -56,7 +58,33 @@ class LoginLogicService : public loginLogicNotify {
   void RefreshAccessToken(Json::Value& request);   // 26
   void RequestPairCode(Json::Value& request);      // in no table entry
 
+  // One-shot thread procedures of commands 9 to 11: each parses its own copy of
+  // the request, does the exchange and queues the reply; 0 when a reply was
+  // queued, 1 when it gave up without one.
+  static int RequestMiddleGroundProc(const SecureString& text, LoginLogicService* service);
+  static int DownloadFromMiddleGroundProc(const SecureString& text, LoginLogicService* service);
+  static int QueryRsProc(const SecureString& text, LoginLogicService* service);
+
+  // The download callbacks that command 10 installs, and the release of what
+  // they parked before the reply with the handle was queued
+  // (LoginLogicService_download.cpp).
+  static void DownloadProgressInOrder(uint32_t handle, uint64_t total, uint64_t received);
+  static int DownloadResultInOrder(uint32_t handle, int result, HttpDownloadResponse* response);
+  static void ReleaseParkedDownloadNotices(uint32_t handle);
+
  private:
+  // Serialises the request and hands it to a one-shot thread; a thread that
+  // cannot start is answered at once with the error reply.
+  void StartOneShot(Json::Value& request, int (*procedure)(const SecureString&, LoginLogicService*),
+                    bool logRequest);
+  // The error reply of a one-shot request; its echo masks the body as well.
+  void SendOneShotErrorRsp(const std::exception& error, Json::Value& request);
+  // Parses the copy and runs `body` on it, turning anything it throws into
+  // the error reply.
+  static int RunOneShot(const SecureString& text, LoginLogicService* service,
+                        int (*body)(Json::Value& request, LoginLogicService* service));
+  static void DeliverOrParkDownloadNotice(uint32_t handle, int code, Json::Value param);
+
   // Steps shared by ProcessMsg and ProcessJsonMsg: true when a handler ran.
   bool Dispatch(Json::Value& request);
   // The plain reply: the request's "description", "rsp" and "sno", no result.

@@ -1,7 +1,10 @@
 // The six exported functions, the service thread and the service's module state.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "LoginLogicService.h"
@@ -18,8 +21,34 @@ namespace {
 
 // ServiceStartup's code when the service object cannot be created.
 constexpr uint32_t kServiceCreateFailed = 1;
-// The service thread polls: a request waits at most about this long.
-constexpr uint32_t kIdleSleepMs = 5;
+// The service thread sleeps at most this long on an empty queue; a request
+// that arrives meanwhile wakes it at once.
+constexpr auto kIdleWait = std::chrono::milliseconds(5);
+
+// How RecvMsgImport wakes the service thread. Never destroyed: the thread may
+// still wait on it while the process exits.
+struct ServiceWake {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  uint64_t pushes = 0;  // under mutex
+};
+ServiceWake& Wake() {
+  static ServiceWake* wake = new ServiceWake;
+  return *wake;
+}
+void WakeServiceThread() {
+  ServiceWake& wake = Wake();
+  {
+    std::lock_guard<std::mutex> lock(wake.mutex);
+    ++wake.pushes;
+  }
+  wake.arrived.notify_one();
+}
+uint64_t PushesSoFar() {
+  ServiceWake& wake = Wake();
+  std::lock_guard<std::mutex> lock(wake.mutex);
+  return wake.pushes;
+}
 
 MIRT_THREAD_HANDLE g_stServiceThread = 0;
 std::atomic<bool> g_bServiceStop{false};
@@ -36,6 +65,9 @@ LoginLogicService* CreateService() {
 
 void* ServiceThreadFunc(void* /*arg*/) {
   while (!g_bServiceStop.load()) {
+    // Read before the pop: a push after it changes the count, so the wait below
+    // never sleeps on a request that came in between.
+    const uint64_t pushesBefore = PushesSoFar();
     LoginLogicService* service = g_pstService.load();
     char* text = nullptr;
     uint32_t length = 0;
@@ -50,7 +82,10 @@ void* ServiceThreadFunc(void* /*arg*/) {
       WipeAndFreeText(text, length);
       continue;
     }
-    MIRT_SleepMs(kIdleSleepMs);
+    ServiceWake& wake = Wake();
+    std::unique_lock<std::mutex> lock(wake.mutex);
+    wake.arrived.wait_for(lock, kIdleWait,
+                          [pushesBefore, &wake] { return wake.pushes != pushesBefore || g_bServiceStop.load(); });
   }
   return nullptr;
 }
@@ -90,6 +125,7 @@ void RecvMsgImport(char* text, unsigned int length) {
   LoginLogicQorService* service = g_pstService.load();
   if (service != nullptr) {
     service->PushRecvMsg(text, length);
+    loginlogic::WakeServiceThread();
   }
 }
 
@@ -123,6 +159,7 @@ void ProcessRecvMsg(const char* text) {
 
 void ServiceShutDown(void) {
   loginlogic::g_bServiceStop.store(true);
+  loginlogic::WakeServiceThread();
   if (loginlogic::g_stServiceThread == 0) {
     return;
   }

@@ -185,18 +185,4 @@ extern std::mutex g_accessDescMutex;
 // The TLS setting before the host sets one, and after it clears it.
 ZELSDK::tagTlsVerifyInfo DefaultTlsVerify();
 
-// Callees that the SDK interface needs from modules not built yet: each logs
-// that it is not available and answers "nothing".
-namespace sdk_pending {
-bool ConfIsInConf();
-void ConfSetHasProxy(int hasProxy);
-void ConfSetProxyDotData();
-void ConfSetHasZamvelProxy(bool hasProxy);
-void ConfSwitchToForeground();
-void ConfSwitchToBackground();
-std::string ConfGetKeyLogZipName();
-void AnonymousLogoutState(int state, int code, const std::string& text);
-void ConfForward(const char* function);
-}  // namespace sdk_pending
-
 }  // namespace loginlogic

@@ -6,9 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "loginlogic_account_records.h"
+#include "loginlogic_config_records.h"
+#include "loginlogic_device_records.h"
 #include "loginlogic_login_records.h"
+#include "loginlogic_pairing_records.h"
+#include "loginlogic_query_records.h"
 #include "zelsdk_login.h"
 
 namespace loginlogic {
@@ -21,6 +27,11 @@ class LoginlogicDataConvert {
     return TextOf(field, N);
   }
   static std::string TextOf(const char* field, std::size_t capacity);
+  // A secret field, bounded the same way, straight into a wiping string.
+  template <std::size_t N>
+  static void AssignSecret(SecureString& out, const char (&field)[N]) {
+    out.assign(field, strnlen(field, N));
+  }
 
   // The part every login shares: client, server address in use, TLS and local address.
   static void FillCommon(AuthorizeInfo& info, int32_t clientType, bool isNuvlet,
@@ -60,6 +71,46 @@ class LoginlogicDataConvert {
   static int32_t AppIdClientType(int32_t clientType);
   // The skip-nonce client type: 0, 1, 9 give 5; 2, 3, 10 give 6; 5, 6, 11 give 24; else 0.
   static int32_t SkipNonceClientType(int32_t clientType);
+
+  // ---- records handed back to the host (LoginlogicDataConvert_state.cpp) ----------
+  // Each zeroes the record first; a text that does not fit its field leaves it
+  // empty and the summed copy failures are logged. Null does nothing.
+  static void LoginLogicToZelSDKLoginStateInfo(const LoginStatusInfo& status, ZELSDK::tagLoginStateInfo* out);
+  static void LoginLogicToZelSDKLoginPrivateStateInfo(const LoginStatusInfo& status,
+                                                      ZELSDK::tagLoginPrivateStateInfo* out);
+  static void LoginlogicToZelSDKCorpConfig(const LoginCorpConfigInfo& config, ZELSDK::tagCorpConfigInfo* out);
+
+  // ---- request records of the account and device services (LoginlogicDataConvert_requests.cpp)
+  // Null gives the parameter with every member at its default.
+  static ResetPwdParam ResetPwdFrom(const ZELSDK::tagResetPwdInfo* in);
+  static ChangeUserInfoParam ChangeUserInfoFrom(const ZELSDK::tagChangeUserInfo* in);
+  static PreVerifyParam PreVerifyFrom(const ZELSDK::tagPreVerifyInfo* in);
+  static UserRegParam UserRegFrom(const ZELSDK::tagUserRegInfo* in);
+  static DeviceInfoForActive DeviceActiveFrom(const ZELSDK::tagDeviceActiveInfo* in);
+  static SipRegisterStatus SipRegisterFrom(const ZELSDK::tagSipRegisterInfo* in);
+  static PwdSendVerifyCodeParam PwdSendVerifyCodeFrom(const ZELSDK::tagPwdSendVerifyCodeInfo* in);
+  static PwdCheckVerifyCodeParam PwdCheckVerifyCodeFrom(const ZELSDK::tagPwdCheckVerifyCodeInfo* in);
+  static RegisterCorpParam RegisterCorpFrom(const ZELSDK::tagRegisterCorpInfo* in);
+  static QueryUserInfoParam QueryUserInfoFrom(const ZELSDK::tagQueryUserInfo* in);
+  static RegisterInfo RegisterInfoFrom(const ZELSDK::tagRegisterInfo& in);
+  static ReqSliderParam ReqSliderFrom(const ZELSDK::tagReqSliderInfo& in);
+  static CheckSliderParam CheckSliderFrom(const ZELSDK::tagCheckSliderInfo& in);
+
+  // ---- request records of the upgrade, upload, survey and pairing services
+  // (LoginlogicDataConvert_services.cpp). Null gives the default parameter.
+  static DownloadUpgradeInfoParam DownloadUpgradeFrom(const ZELSDK::tagDownloadUpgradeInfo* in);
+  // False (and nothing copied) for a count above the lists' four entries.
+  static bool DetectServerFrom(const ZELSDK::tagDetectServerInfo* in, LoginDetectServerParam& out);
+  static QueryVersionInfoParam QueryVersionFrom(const ZELSDK::tagQueryVersionInfo* in);
+  static RequestUploadInfoParam RequestUploadFrom(const ZELSDK::tagRequestUploadInfo* in);
+  static CompressAndUploadInfoParam CompressAndUploadFrom(const ZELSDK::tagCompressAndUploadInfo* in);
+  static NssSurveyInfoParam NssSurveyFrom(const ZELSDK::tagNssSurveyInfo* in);
+  static RequestControllerSliderParam RequestControllerSliderFrom(const ZELSDK::tagRequestControllerSliderInfo* in);
+  static CheckControllerSliderInfoParam CheckControllerSliderFrom(const ZELSDK::tagCheckControllerSliderInfo* in);
+  static RequestPairParam RequestPairFrom(const ZELSDK::tagRequestPairInfo* in);
+  static ReportPairLinkParam ReportPairLinkFrom(const ZELSDK::tagReportPairLinkInfo* in);
+  static UnbindPairLinkParam UnbindPairLinkFrom(const ZELSDK::tagUnbindPairLinkInfo* in);
+  static QueryCaCertVerionParam CaCertVersionFrom(const ZELSDK::tagCaCertVersionInfo& in);
 };
 
 }  // namespace loginlogic

@@ -164,6 +164,9 @@ class MsgMainThreadMgr {
   // Runs the function on a new detached thread, outside the queue; returns 0
   // before it starts (-2 when no thread can be started).
   int PushRunOnceCmd(std::function<int()> func);
+  // Test seam: while set, PushRunOnceCmd starts nothing and returns -2, as when
+  // the system has no thread to give.
+  static void FailRunOnceForTest(bool fail);
 
   // Sets the process-wide stop flag; takes no lock and wakes nobody. The worker
   // ends at its next check and never restarts.

@@ -1,5 +1,6 @@
 // The main worker: one thread named "zel_login" that runs the module's commands
 // one at a time, first in, first out.
+#include <atomic>
 #include <exception>
 #include <iterator>
 #include <new>
@@ -150,7 +151,17 @@ int MsgMainThreadMgr::PushSyncCmd(std::function<int()> func) {
   }
 }
 
+namespace {
+std::atomic<bool> g_failRunOnce{false};
+}  // namespace
+
+void MsgMainThreadMgr::FailRunOnceForTest(bool fail) { g_failRunOnce.store(fail); }
+
 int MsgMainThreadMgr::PushRunOnceCmd(std::function<int()> func) {
+  if (g_failRunOnce.load()) {
+    LOGIC_LOG_ERR << "PushRunOnceCmd thread start failed: refused for a test";
+    return ThreadExec::kNotRun;
+  }
   try {
     std::thread(&MsgMainThreadMgr::ThreadRunOnceFunc, std::move(func)).detach();
   } catch (const std::exception& e) {

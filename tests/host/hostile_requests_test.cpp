@@ -5,18 +5,21 @@
 //
 // The requests stay inside this process: every login fails its checks before
 // it could reach a server (the local address is never usable and no speed
-// login is asked for), and the log folder is the test's own. Everything else
-// in a request is fair game.
+// login is asked for), every feedback zips into the test's folder and is
+// refused its upload address, and the log folder is the test's own. Everything
+// else in a request is fair game.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +33,7 @@
 #include "manager_fixture.h"
 #include "qor_commonlib/log_stream.h"
 #include "qor_commonlib/testing.h"
+#include "qor_login/testing.h"
 #include "qor_track/testing.h"
 #include "zel_utils/public_util.h"
 #include "zel_utils/secure_string.h"
@@ -42,6 +46,8 @@ constexpr uint64_t kSeed = 0x5EED0012;
 constexpr int kRequests = 1500;
 constexpr uint32_t kCmdMask = 0x2FFFF;
 constexpr int kAuthTypeBindWeChat = 18;
+// The only file a feedback command may list: a relative name that exists nowhere.
+constexpr const char* kFeedbackFile = "x.example";
 
 // Credentials the service reads from a request, and the other names its
 // masking knows; each may hide at any depth.
@@ -113,9 +119,32 @@ Answer Expected(bool parsed, const Json::Value& request) {
     case 5:
     case 8:
       return badParam ? Answer::kError : Answer::kPlain;
+    case 12:
+      return badParam ? Answer::kError : Answer::kPlain;
+    case 14: {
+      // The server setting answers with a notification, at once.
+      const bool badPart = param != nullptr && param->isObject() &&
+                           (LookupThrows(Member(*param, "serverInfo")) || LookupThrows(Member(*param, "proxyInfo")));
+      return badParam || badPart ? Answer::kError : Answer::kNothing;
+    }
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
     case 25:
+      // The account commands answer through notifications or not at all.
       return badParam ? Answer::kError : Answer::kNothing;
-    default:  // 9 to 24 are not built, 26 answers nothing, the rest is no command
+    case 13:
+      // The feedback answers with notification 12 only, whatever "param" holds.
+      return Answer::kNothing;
+    default:  // 9 to 11 are not sent here (they go to the network), 26 answers
+              // nothing, the rest is no command
       return Answer::kNothing;
   }
 }
@@ -134,6 +163,9 @@ class RequestMaker {
     const uint32_t id = random.percent(25)   ? 3
                         : random.percent(35) ? random.pick(std::vector<uint32_t>{1, 2, 4, 5, 6, 7, 8, 25, 26})
                                              : static_cast<uint32_t>(1 + random.below(26));
+    if (id >= 9 && id <= 11) {
+      return next();  // their one-shot threads would reach out to whatever URL came up
+    }
     Json::Value request(Json::objectValue);
     if (!random.percent(3)) request["cmd"] = cmd(id);
     if (random.percent(70)) request["sno"] = gen_.perhaps(Json::Value(Json::UInt(random.below(100000))));
@@ -206,6 +238,22 @@ class RequestMaker {
       case 25:
         some(param, {"version", "appId", "osName", "deviceModel"}, text);
         break;
+      case 13: {
+        // The archive goes to the test's folder; the listed files exist nowhere.
+        param["dest_path"] = logFolder_ + "/";
+        some(param, {"product_name"}, text);
+        if (random.percent(70)) {
+          Json::Value files(Json::arrayValue);
+          for (size_t i = random.below(3); i > 0; --i) {
+            files.append(random.percent(80) ? Json::Value(kFeedbackFile) : gen_.hostileNumber());
+          }
+          param["file_path"] = random.percent(90) ? files : Json::Value(kFeedbackFile);
+        }
+        Json::Value report(Json::objectValue);
+        some(report, {"user_name", "corp_name", "email", "phone", "detail_content"}, text);
+        param["feed_back"] = random.percent(85) ? report : gen_.anyValue(1);
+        break;
+      }
       default:
         break;
     }
@@ -276,6 +324,18 @@ class RequestMaker {
 bool StaysInSandbox(bool parsed, const Json::Value& request, const std::string& logFolder) {
   const Json::Value* param = parsed ? Member(request, "param") : nullptr;
   if (param == nullptr || !param->isObject()) return true;
+  const Json::Value* cmd = Member(request, "cmd");
+  if (cmd != nullptr && cmd->isUInt() && (cmd->asUInt() & kCmdMask) == 13) {
+    // A feedback zips what it lists into its destination: only the test's folder and no real file.
+    const Json::Value* dest = Member(*param, "dest_path");
+    if (dest == nullptr || !dest->isString() || dest->asString() != logFolder + "/") return false;
+    const Json::Value* files = Member(*param, "file_path");
+    if (files != nullptr && files->isArray()) {
+      for (const Json::Value& file : *files) {
+        if (file.isString() && file.asString() != kFeedbackFile) return false;
+      }
+    }
+  }
   const Json::Value* logPath = Member(*param, "log_path");
   const Json::Value* localIp = Member(*param, "local_ip");
   const Json::Value* speed = Member(*param, "is_speed_login");
@@ -292,6 +352,8 @@ class HostileRequestsTest : public manager_testing::ManagerFixture {
  protected:
   void SetUp() override {
     ManagerFixture::SetUp();
+    // A feedback is refused its upload address at once: it never leaves the process.
+    qor_login_testing::ForceResult("qor_login_get_upload_info", 7);
     ProcessRecvMsg("{}");  // creates the service object
     service_ = loginlogic::g_pstService.load();
     ASSERT_NE(nullptr, service_);
@@ -420,8 +482,25 @@ TEST_F(HostileRequestsTest, EveryCommandIsAnsweredByItsRulesAndNoCredentialComes
       manager_testing::QuiesceModule();
     }
 
+    std::vector<std::string> outs = Drain();
+    if (command && (Member(request, "cmd")->asUInt() & kCmdMask) == 13) {
+      // Every feedback ends with its notification 12 (the engine refuses the
+      // upload address at once); the next request finds the uploader idle.
+      const auto feedbackNotified = [&outs] {
+        for (const std::string& out : outs) {
+          if (out.find("LOGINLOGIC_ON_FEED_BACK_LOG") != std::string::npos) return true;
+        }
+        return false;
+      };
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!feedbackNotified() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (std::string& out : Drain()) outs.push_back(std::move(out));
+      }
+      EXPECT_TRUE(feedbackNotified());
+    }
     std::vector<Json::Value> replies;
-    for (const std::string& out : Drain()) {
+    for (const std::string& out : outs) {
       EXPECT_FALSE(HostileJson::HoldsCanary(out)) << HostileJson::Excerpt(out, 2000);
       Json::Value value;
       ASSERT_TRUE(ParseAsTheService(out, value) && value.isObject()) << HostileJson::Excerpt(out);

@@ -5,9 +5,11 @@
 #include <json/json.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -23,6 +25,7 @@
 #include "manager_fixture.h"
 #include "qor_commonlib/testing.h"
 #include "qor_httptrans/records.h"
+#include "qor_login/testing.h"
 
 namespace {
 
@@ -191,19 +194,22 @@ TEST_F(JsonServiceTest, CommandsWithoutAnAnswerSendNothing) {
   EXPECT_TRUE(capture.contains("SetKroHttpHeader json value:"));
 }
 
-TEST_F(JsonServiceTest, CommandsNotBuiltYetAreLoggedAndAnswerNothing) {
-  const char* names[] = {"RequestMiddleGround", "DownloadFromMiddleGround",
-                         "QueryRs", "SetRsRequestInfo", "FeedBackLog", "RegisterSetServerInfo",
-                         "RegisterRequestVerifyCode", "RequestSlider", "CheckSlider", "MemberPreVerify",
-                         "UserRegister", "ResetPassWord", "SendVerifyCode", "CheckVerifyCode", "RegisterCorp",
-                         "CancelCorp"};
-  const int ids[] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
-  for (size_t i = 0; i < sizeof(ids) / sizeof(ids[0]); ++i) {
-    SCOPED_TRACE(names[i]);
-    commonlib_testing::LogCapture capture;
-    EXPECT_TRUE(Send("{\"cmd\":" + std::to_string(ids[i]) + ",\"sno\":4,\"param\":{}}").empty());
-    EXPECT_TRUE(capture.contains(std::string(names[i]) + " not available yet"));
+// Command 13 never replies: its outcome comes later as notification 12, here
+// the refusal of an upload address that the engine would not give.
+TEST_F(JsonServiceTest, TheFeedbackCommandAnswersOnlyWithItsNotification) {
+  qor_login_testing::ForceResult("qor_login_get_upload_info", 7);
+  std::vector<Json::Value> texts =
+      Send("{\"cmd\":13,\"sno\":4,\"param\":{\"dest_path\":\"" + tempDir() + "/\"}}");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (texts.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    texts = Drain();
   }
+  ASSERT_EQ(1u, texts.size());
+  EXPECT_FALSE(texts[0].isMember("rsp"));
+  EXPECT_EQ(12u, texts[0]["notify"].asUInt());
+  EXPECT_EQ("LOGINLOGIC_ON_FEED_BACK_LOG", texts[0]["description"].asString());
+  EXPECT_EQ(1, texts[0]["param"]["return_code"].asInt());
 }
 
 TEST_F(JsonServiceTest, AMalformedParamAnswersTheErrorReply) {
