@@ -27,6 +27,12 @@
 // Records of the platform that some operations take as they are.
 struct tagZelSupportCapability;
 struct tagLoginChangePwdParam;
+struct tagZelUploadKeyLogInfo;
+
+// One path entry of a feedback zip list: a NUL-terminated UTF-8 path.
+struct tagFeedbackFilePath {
+  char path[1024];
+};
 
 namespace loginlogic {
 
@@ -162,6 +168,33 @@ class LOGINLOGIC_API LoginLogic {
   int32_t cancelDownloadUpgrade();
   int32_t queryVersionInfo(const QueryVersionInfoParam& param);
   int32_t requestUploadInfo(const RequestUploadInfoParam& param);
+
+  // --- Key logs ---------------------------------------------------------------------------------
+  // Asks the login engine for the upload address of one zip of the key-log
+  // folder; the answer uploads it. 412200002 (nothing sent) for a null record, a
+  // zip name that is not a bare file name or a folder other than the key-log
+  // folder; else the engine's result. Any thread.
+  int32_t uploadKeyLog(const tagZelUploadKeyLogInfo* info);
+  // Tidies the key-log folder and asks for the address of its first zip fit to
+  // go: the engine's result, 0 when no zip is fit. Main worker.
+  int32_t checkUploadKeyLog();
+
+  // --- Feedback logs ---------------------------------------------------------------------------
+  // Result of one feedback request, called on the request's own thread: 0
+  // uploaded, 1 refused (busy, no upload address, record not built), 2 archive
+  // too large, else the transport's code or the server's HTTP status.
+  using FeedbackResultCallback = void (*)(int32_t result);
+  // Zips the listed paths and uploads the archive with the feedback form on a
+  // thread of its own; always 0, the outcome reaches the callback (may be null).
+  int32_t compressAndUpload(const UserUploadInfo& info, FeedbackResultCallback callback);
+  // The same for the SDK host, whose result and progress reach its result and
+  // notify interfaces: 0, or 413000003 (nothing done) when the path table
+  // cannot be made.
+  int32_t compressAndUploadFile(const CompressAndUploadInfoParam& param);
+  // Only zips `count` path entries into `zipPath` on a thread of its own; always
+  // 0, the zip's result (1 while another request runs) reaches the callback.
+  int32_t compressFiles(const tagFeedbackFilePath* paths, int32_t count, const char* zipPath,
+                        FeedbackResultCallback callback);
 
   // --- Account services ----------------------------------------------------------------------
   int32_t activeByCode(DeviceInfoForActive& info);

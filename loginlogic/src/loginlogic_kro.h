@@ -176,6 +176,8 @@ class LoginKRO : public LoginKroData {
   int startRetryTimer(const LoginResultInfo* result, uint32_t timerParam);
   void stopRefreshTimers();
   void deprecatedCheck(const std::string& corpId);
+  // The last step of a success: an RTC guest conference is joined again.
+  void rejoinGuestConference();
 
   static void onRetryTimer(uint32_t param);
   static void onTokenRefreshTimer(uint32_t param);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "loginlogic.h"
+#include "loginlogic_anonymous_conf.h"
 #include "loginlogic_callconf.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_kro.h"
@@ -120,7 +121,7 @@ int LoginKRO::refreshAfterLoginOrReconnectSuccess(const LoginResultInfo* resultI
     return 1;
   }
   LoginResultInfo result(*resultIn);
-  LOGIC_LOG_WARN << "checkUploadKeyLog not available yet";
+  (void)LoginLogic::getInst().checkUploadKeyLog();
   LOGIC_LOG_INFO << "start:" << result.resultType << ", corpId:" << result.corpId << ", utcTime:" << result.utcTime;
   result.retryTime = 0;
   setRetryIndex(0);
@@ -130,9 +131,17 @@ int LoginKRO::refreshAfterLoginOrReconnectSuccess(const LoginResultInfo* resultI
     return 1;
   }
   const std::shared_ptr<LoginResultInfo> previous = getLoginResultInfo();
-  LOGIC_LOG_WARN << "conference telemetry switches not available yet";
+  // The telemetry switches and rates come with the result's corporate configuration.
+  CallConfManager& conf = CallConfManager::getInst();
+  const CorpConfigInfo& telemetry = result.corpConfigInfo;
+  conf.SetAllDotSwitch(telemetry.allDotSwitch);
+  conf.SetMeetingSDKDotSwitch(telemetry.meetingSDKDotSwitch);
   setLoginResultInfo(&result);
-  LOGIC_LOG_WARN << "conference account settings not available yet";
+  conf.SetMediaDotConfig(telemetry.qosDotCap, telemetry.qosDotFeq, telemetry.mediaDotFeq);
+  conf.SetDataDotFeq(telemetry.dataDotFeq);
+  conf.setAccountCorpID(result.corpId);
+  conf.setUserUuid(result.uuid);
+  conf.SetEnableSuperResolution(telemetry.enableSuperResolution);
   SetSelfAccountInfo(&result);
   LoginManager::getInst().CheckSaveSignalProxyToDB();
   setKroState(LOGINLOGIC_E_KRO_STATUS_LOGIN_ED);
@@ -176,7 +185,7 @@ int LoginKRO::refreshAfterLoginOrReconnectSuccess(const LoginResultInfo* resultI
   // From here on the stored request holds no password.
   info->setPassword(SecureString());
   if (info->loginKroAuthType == 3 || info->loginKroAuthType == 24) {
-    LOGIC_LOG_WARN << "distributeAppIdAuthInfo not available yet";
+    LoginManager::getInst().distributeAppIdAuthInfo(info->appIdInfo);
   }
   setLoginKroInfo(*info);
 
@@ -196,9 +205,7 @@ int LoginKRO::refreshAfterLoginOrReconnectSuccess(const LoginResultInfo* resultI
     }
   }
   deprecatedCheck(result.corpId);
-  if (LoginManager::getInst().getIsJoinConfByLink() == 1 || LoginManager::getInst().getIsEnterConfInAnonyConf() == 1) {
-    LOGIC_LOG_WARN << "rejoin of a guest conference not available yet";
-  }
+  rejoinGuestConference();
   onStartSiteDetect(result);
   return 0;
 }
@@ -224,8 +231,36 @@ int LoginKRO::SetSelfAccountInfo(const LoginResultInfo* result) {
     LOGIC_LOG_ERR << "result is null";
     return 1;
   }
-  LOGIC_LOG_WARN << "SetSelfAccountInfo of the conference module not available yet";
+  tagZelAccountInfo account;
+  memset_s(&account, sizeof(account), 0, sizeof(account));
+  const std::string sipAccount = result->sipImpi.substr(0, result->sipImpi.find('@'));
+  const int sum = strcpy_s(account.account, sizeof(account.account), sipAccount.c_str()) +
+                  strcpy_s(account.thirdAccount, sizeof(account.thirdAccount), result->thirdAccount.c_str());
+  if (sum != 0) {
+    LOGIC_LOG_ERR << "security func error " << sum;
+  }
+  CallConfManager::getInst().SetSelfAccountInfo(account);
   return 0;
+}
+
+// An RTC guest conference that was joined by link or entered as a guest is
+// joined again with the temporary account once the gateway login is back;
+// an MCU conference (server type 0) keeps its own connection.
+void LoginKRO::rejoinGuestConference() {
+  LoginManager& manager = LoginManager::getInst();
+  AnonymousJoinConf& guest = AnonymousJoinConf::getInst();
+  if (guest.getConfServerType() == 0 ||
+      (manager.getIsJoinConfByLink() != 1 && manager.getIsEnterConfInAnonyConf() != 1)) {
+    return;
+  }
+  LOGIC_LOG_INFO << "RTC conf, reDoJoinConf.";
+  CallConfManager::getInst().resetWssDestoryAndStatus();
+  if (manager.getIsAnonymousLogin() == 1) {
+    (void)guest.notifyAnonymousLoginResult(kAnonymousLoginMayEnter, 0, std::string());
+  }
+  guest.reDoJoinConfByTempAccount();
+  manager.setIsEnterConfInAnonyConf(0);
+  manager.setIsJoinConfByLink(0);
 }
 
 void LoginKRO::onStartSiteDetect(const LoginResultInfo& result) {

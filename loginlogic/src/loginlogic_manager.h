@@ -504,6 +504,13 @@ class LoginManager : public LoginLogicPrivate {
   int maxhubPairCodeProc(const BuffMessageObject& message);
   void onRequestUploadInfoResult(uint32_t result, const RequestUploadResult& info);
 
+  // The SDK host's feedback upload (loginlogic_manager_relays_feedback.cpp):
+  // the result on the request's thread, the progress on the HTTP library's.
+  static void onUploadFileCallBack(int32_t result);
+  void onUploadFileResult(int32_t result);
+  static void onUploadFileTransProgressCallBack(uint32_t handle, uint64_t total, uint64_t sent);
+  void onUploadFileTransProgressNotify(uint32_t handle, uint64_t total, uint64_t sent);
+
   // The pair code of the pairing in progress: written on the host's thread,
   // read by the offline-pair result on the engine's thread; both under one lock.
   void UpdatePairCode(const std::string& pairCode);

@@ -273,6 +273,7 @@ TEST_F(ComponentsTest, VantrelWithoutItsLibraryStaysInactive) {
   LoginVantrel& vantrel = LoginVantrel::getInst();
   EXPECT_EQ(1, vantrel.init());
   EXPECT_FALSE(vantrel.hasImLib());
+  EXPECT_TRUE(log_.contains("LoadLibrary im failed, ")) << "no library beside the test program";
   EXPECT_TRUE(log_.contains("load IM library failed, no need start IM"));
   // A failed start may be retried.
   EXPECT_EQ(1, vantrel.init());

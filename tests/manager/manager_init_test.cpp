@@ -125,7 +125,7 @@ TEST_F(ManagerInitTest, ConferenceImDisabledIsNeitherStartedNorGivenItsLog) {
     EXPECT_EQ(0, facade.init(&host));
     EXPECT_TRUE(log.contains("init imnbr. disable imnbr:1"));
     EXPECT_FALSE(LoginConfIm::GetInstance()->isInitialised());
-    EXPECT_EQ("", LoginConfIm::GetInstance()->getLogPath());
+    EXPECT_EQ(0u, qor_conf_im_testing::CallCount("ConfImSetLogParams"));
     EXPECT_EQ(tempDir(), LoginVantrel::getInst().getLogPath()) << "the presence client still gets its log";
   });
 }
@@ -178,7 +178,9 @@ TEST_F(ManagerInitTest, FirstLogPathStartsTelemetryLaterOnesMoveItAndBothStartTh
     EXPECT_EQ(tempDir(), starts[0].RecordText());
     EXPECT_EQ(second, starts[1].RecordText());
     EXPECT_EQ(second, LoginVantrel::getInst().getLogPath());
-    EXPECT_EQ(second, LoginConfIm::GetInstance()->getLogPath());
+    const auto confImLog = qor_conf_im_testing::LastCall("ConfImSetLogParams");
+    ASSERT_TRUE(confImLog.has_value());
+    EXPECT_EQ(second, confImLog->Field("path"));
 
     // The module's log file sits in the folder, joined with this platform's separator.
     commonlib_testing::FlushLog();

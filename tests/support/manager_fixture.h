@@ -25,8 +25,10 @@
 #include <functional>
 #include <string>
 
+#include "confim_test_access.h"
 #include "host_journal.h"
 #include "logiclogic_middle_ground.h"
+#include "loginlogic_anonymous_conf.h"
 #include "loginlogic_configures.h"
 #include "loginlogic_confim.h"
 #include "loginlogic_detect_firewall.h"
@@ -36,12 +38,14 @@
 #include "loginlogic_message.h"
 #include "loginlogic_vantrel.h"
 #include "middle_ground_access.h"
+#include "qor_im_json/testing.h"
 #include "qor_cfg/testing.h"
 #include "qor_commonlib/testing.h"
 #include "qor_login/testing.h"
 #include "qor_os_adapter/testing.h"
 #include "qor_track/testing.h"
 #include "zel_utils/testing.h"
+#include "vantrel_test_door.h"
 
 namespace manager_testing {
 
@@ -103,6 +107,15 @@ inline void RunOnMainWorker(const std::function<void()>& body) {
   }));
 }
 
+// Stops the gateway login's four timers (retry, token, user data, site
+// detection), so that no timer armed by a test fires into the next one.
+inline void StopGatewayTimers() {
+  loginlogic::LoginKRO& kro = loginlogic::LoginKRO::getInst();
+  for (uint32_t timer : {kro.getRetryTimer(), kro.getTokenTimer(), kro.getUserDataTimer(), kro.getSiteDetectTimer()}) {
+    MIRT_StopRelTimer_Safe(timer);
+  }
+}
+
 // Lets the work a test started run out: answers the engine still has queued,
 // the middle-ground requests on their worker and the commands they all post.
 // Pending callbacks and the login record belong to the main worker; resetting
@@ -141,22 +154,28 @@ inline void ResetManagerState() {
   kro.resetLoginResult();
   kro.setKroState(0);
   kro.setRetryIndex(0);
+  // The guest join's stored request, account and link flag, back to their start.
+  AnonymousJoinConf& guest = AnonymousJoinConf::getInst();
+  guest.setAnonymousConfInfo(AnonymousLoginDataGroup());
+  guest.clearTempAccountInfo();
+  guest.setIsJoinConfByLink(0);
 
-  // A default input would make the middle ground log out: it is put back
-  // directly. Each other component keeps the input it was last handed: a
-  // default input puts it back where it started (none of them acts on a change yet).
+  // The middle ground and the two IM clients act on a change of their input (a
+  // default one would log them out): their doors put them back directly. The
+  // others are handed a default input, which puts them back where they started.
   MiddleGroundTestAccess::reset();
   FireWallDetectManager::getInst().doDetectFireWall(FireWallDetectInfo());
-  LoginVantrel::getInst().doLoginVantrelInfoChange(LoginVantrelInfo());
+  VantrelTestDoor::reset();
   LoginConfig::getInst().doLoginConfigInfoChange(LoginConfigInfo());
   // The remembered block values and the domain-strategy state live as long as
   // the process; tests start from their start values.
   ConfigApplyTestDoor::reset();
   LoginConfigTestAccess::reset();  // the held configuration too, which no input clears
-  LoginConfImInfo confIm;
-  LoginConfIm::GetInstance()->OnLoginInfoChanged(confIm);
+  ConfImTestAccess::reset();
 
   qor_login_testing::Reset();
+  qor_im_json_testing::Reset();
+  qor_conf_im_testing::Reset();
   qor_cfg::testing::Reset();
   qor_track::testing::Reset();
   commonutil::testing::Reset();

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "win32compat/dynlib.h"
 #include "win32compat/identity.h"
 
 namespace win32compat_testing {
@@ -22,5 +24,16 @@ void FailNextGuids(int times);
 void SetPerformanceFrequency(int64_t frequency);
 // Every override back to the system's values.
 void Reset();
+
+// ---- libraries loaded by name (dynlib.h) -------------------------------------------
+// LoadLibrary(fileName) serves these entry points until removed; handles given
+// out before the removal keep working. Reset leaves them in place.
+void InstallInProcessLibrary(const std::string& fileName, std::map<std::string, FARPROC> entryPoints);
+void RemoveInProcessLibrary(const std::string& fileName);
+// LoadLibrary looks on disk in this folder instead of the binary's own;
+// std::nullopt puts the binary's folder back.
+void SetModuleFolder(std::optional<std::string> folder);
+// Handles LoadLibrary gave out that FreeLibrary has not released.
+int OpenLibraryHandles();
 
 }  // namespace win32compat_testing

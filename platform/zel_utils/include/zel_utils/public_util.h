@@ -26,6 +26,9 @@ class PublicUtil {
 
   // A file or folder path masked for the log.
   static std::string filterWordGeneral(const std::string& path);
+
+  // Percent-encodes every byte but letters, digits and "-_.~" ("%2F" for "/").
+  static std::string urlEncode(const std::string& text);
 };
 
 }  // namespace commonutil

@@ -62,6 +62,13 @@ bool WaitPingIdle(uint32_t timeoutMs = 5000);
 // The script and the journal back to their start (waits for deliveries first).
 void ResetPing();
 
+// ---- log clean-up (zel_utils/log_business.h) ----
+// While held, a started clean-up waits before it reads the folder (so a second
+// DoAsyncDelete meets a running one).
+void HoldLogCleanUp(bool held);
+// Waits until no clean-up runs; false after `timeoutMs`.
+bool WaitLogCleanUpIdle(uint32_t timeoutMs = 5000);
+
 // ---- audit callbacks (zel_utils/common_util.h) ----
 // One call of an audit callback with a copy of what it was handed.
 struct AuditCall {
