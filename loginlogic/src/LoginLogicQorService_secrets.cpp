@@ -15,12 +15,14 @@ const char kMask[] = "***";
 // built from the login logic's records. An app-id login's "signature" and
 // "nonce" are its bearer credential until the request's expiry time.
 bool IsSecretKey(const std::string& key) {
-  static const std::set<std::string> kSecretKeys = {
+  // Never destroyed: detached request threads and the engine's thread mask
+  // their texts while the process exits.
+  static const std::set<std::string>* const kSecretKeys = new std::set<std::string>{
       "password",      "proxy_pwd",     "proxyPassword", "middle_ground_token", "middle_ground_auth_code",
       "register_token", "authCode",     "authToken",     "newPassWord",         "token",
       "verifyCode",    "sliderToken",   "signature",     "nonce",               "login_token",
       "refresh_token", "tmpKey"};
-  return kSecretKeys.count(key) != 0;
+  return kSecretKeys->count(key) != 0;
 }
 
 void WipeString(Json::Value& value) {

@@ -10,14 +10,22 @@
 #include <memory>
 
 #include "qor_httptrans/records.h"
+#include "trelisc/securec.h"
 
 namespace loginlogic {
 namespace service_http {
 
+// Header values may carry credentials (authorisation, cookies): the items are
+// wiped before the array goes back.
 struct HeaderArrayDeleter {
-  void operator()(HttpHeaderItem* items) const noexcept { std::free(items); }
+  uint32_t count = 0;
+  void operator()(HttpHeaderItem* items) const noexcept {
+    const size_t bytes = static_cast<size_t>(count) * sizeof(HttpHeaderItem);
+    memset_s(items, bytes, 0, bytes);
+    std::free(items);
+  }
 };
-// The request's header array, released however the procedure leaves.
+// The request's header array, wiped and released however the procedure leaves.
 using HeaderArray = std::unique_ptr<HttpHeaderItem, HeaderArrayDeleter>;
 
 // "param"."header": one item per member, names in ascending byte order; members

@@ -47,11 +47,18 @@ struct WipedOnExit {
   WipedOnExit& operator=(const WipedOnExit&) = delete;
 };
 
-// The parsed request of a one-shot thread: its credentials wiped before the
-// value goes, also when a lookup threw.
+void OverwriteText(Json::Value& member);
+
+// The parsed request of a one-shot thread: its credentials and its body (which
+// can carry anything) wiped before the value goes, also when a lookup threw.
 struct ParsedRequest {
   Json::Value value;
-  ~ParsedRequest() { LoginLogicQorService::WipeSecrets(value); }
+  ~ParsedRequest() {
+    LoginLogicQorService::WipeSecrets(value);
+    if (value.isObject() && value.isMember("param") && value["param"].isObject()) {
+      OverwriteText(value["param"]["body"]);
+    }
+  }
 };
 
 bool ParseOwnCopy(const SecureString& text, Json::Value& request) {
@@ -101,7 +108,8 @@ bool FillHeaders(Json::Value& param, bool warnOnSkipped, const char* allocationF
   if (members == 0) {
     return true;
   }
-  items.reset(static_cast<HttpHeaderItem*>(std::calloc(members, sizeof(HttpHeaderItem))));
+  items = HeaderArray(static_cast<HttpHeaderItem*>(std::calloc(members, sizeof(HttpHeaderItem))),
+                      HeaderArrayDeleter{members});
   if (!items) {
     LOGIC_LOG_ERR << allocationFailure;
     return false;
@@ -303,7 +311,7 @@ int LoginLogicService::RequestMiddleGroundProc(const SecureString& text, LoginLo
     record.type = ReadInt(param, "type", 0);
     record.tcp_timeout = ReadInt(param, "tcp_timeout", kDefaultConnectTimeout);
     record.req_timeout = ReadInt(param, "req_timeout", kDefaultRequestTimeout);
-    const std::string body = ReadString(param, "body");
+    const SecureString body = ReadSecure(param, "body");
     record.body = body.c_str();
     record.body_len = static_cast<uint32_t>(std::strlen(body.c_str()));
 
@@ -345,7 +353,7 @@ int LoginLogicService::DownloadFromMiddleGroundProc(const SecureString& text, Lo
     const std::string filePath = ReadString(param, "file_path");
     record.req_timeout = ReadUInt(param, "req_timeout", kDefaultRequestTimeout);
     record.file_path = filePath.c_str();
-    const std::string body = ReadString(param, "body");
+    const SecureString body = ReadSecure(param, "body");
     record.body = body.c_str();
     record.body_len = static_cast<uint32_t>(std::strlen(body.c_str()));
 

@@ -210,6 +210,11 @@ void LoginlogicDataConvert::FromSkipNonce(const std::string& skipNonce, int32_t 
   registerCredentials({skipNonce});
 }
 
+void LoginlogicDataConvert::MaskLoginRequest(std::vector<std::string> common, std::vector<std::string> credentials) {
+  LoginRequestWords::instance().begin(std::move(common));
+  registerCredentials(std::move(credentials));
+}
+
 void LoginlogicDataConvert::RegisterSensitive(const ZELSDK::tagAccountAuthInfo& in) {
   // The password is never logged, so it needs no mask of its own.
   registerCredentials({word(in.account)});

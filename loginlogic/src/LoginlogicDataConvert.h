@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "loginlogic_account_records.h"
 #include "loginlogic_config_records.h"
@@ -65,6 +66,11 @@ class LoginlogicDataConvert {
   static void RegisterSensitive(const ZELSDK::tagVerifyCodeInfo& in);
   static void RegisterSensitive(const ZELSDK::tagBindWeChatInfo& in);
   static void RegisterSensitive(const ZELSDK::tagSSOAuthInfo& in);
+  // The log masks of a login request that comes by another interface, in the
+  // same rotation as the SDK's requests: `common` starts the request (its
+  // address, CA path, local address), `credentials` are its secrets. The texts
+  // are wiped before the call returns.
+  static void MaskLoginRequest(std::vector<std::string> common, std::vector<std::string> credentials);
 
   // The app-id client type as the gateway numbers it: 0, 1, 3, 4 to 50, 51, 53,
   // 54; everything else 52.

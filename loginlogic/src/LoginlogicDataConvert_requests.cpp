@@ -12,11 +12,6 @@ namespace loginlogic {
 
 namespace {
 
-template <std::size_t N>
-std::string text(const char (&field)[N]) {
-  return LoginlogicDataConvert::Text(field);
-}
-
 // For tokens held in ordinary strings that their records wipe: assigned in
 // place, so no temporary copy is left unwiped.
 template <std::size_t N>
@@ -55,11 +50,11 @@ ChangeUserInfoParam LoginlogicDataConvert::ChangeUserInfoFrom(const ZELSDK::tagC
     return out;
   }
   LoginlogicDataConvert::AssignSecret(out.authToken, in->authToken);
-  out.name = text(in->name);
-  out.englishName = text(in->englishName);
-  out.signature = text(in->signature);
-  out.title = text(in->title);
-  out.description = text(in->description);
+  out.name = Text(in->name);
+  out.englishName = Text(in->englishName);
+  out.signature = Text(in->signature);
+  out.title = Text(in->title);
+  out.description = Text(in->description);
   return out;
 }
 
@@ -68,12 +63,12 @@ PreVerifyParam LoginlogicDataConvert::PreVerifyFrom(const ZELSDK::tagPreVerifyIn
   if (in == nullptr) {
     return out;
   }
-  out.account = text(in->account);
-  out.countryCode = text(in->countryCode);
+  out.account = Text(in->account);
+  out.countryCode = Text(in->countryCode);
   if (oneOf(in->clientType, {0, 5, 6, 16, 24})) {
     out.clientType = static_cast<int32_t>(in->clientType);
   }
-  out.verifyCode = text(in->verifyCode);
+  out.verifyCode = Text(in->verifyCode);
   return out;
 }
 
@@ -82,15 +77,15 @@ UserRegParam LoginlogicDataConvert::UserRegFrom(const ZELSDK::tagUserRegInfo* in
   if (in == nullptr) {
     return out;
   }
-  out.account = text(in->account);
-  out.countryCode = text(in->countryCode);
-  out.name = text(in->name);
+  out.account = Text(in->account);
+  out.countryCode = Text(in->countryCode);
+  out.name = Text(in->name);
   LoginlogicDataConvert::AssignSecret(out.password, in->password);
-  out.country = text(in->country);
-  out.inviteId = text(in->inviteId);
-  out.inviteCode = text(in->inviteCode);
-  out.language = text(in->language);
-  out.channelPartner = text(in->channelPartner);
+  out.country = Text(in->country);
+  out.inviteId = Text(in->inviteId);
+  out.inviteCode = Text(in->inviteCode);
+  out.language = Text(in->language);
+  out.channelPartner = Text(in->channelPartner);
   out.isJoinUserExperienceImprovementPlan = in->isJoinUserExperienceImprovementPlan != 0;
   return out;
 }
@@ -100,15 +95,15 @@ DeviceInfoForActive LoginlogicDataConvert::DeviceActiveFrom(const ZELSDK::tagDev
   if (in == nullptr) {
     return out;
   }
-  out.activeCode = text(in->activeCode);
-  out.sn = text(in->sn);
-  out.deviceModel = text(in->deviceModel);
-  out.deviceName = text(in->deviceName);
-  out.deviceVersion = text(in->deviceVersion);
+  out.activeCode = Text(in->activeCode);
+  out.sn = Text(in->sn);
+  out.deviceModel = Text(in->deviceModel);
+  out.deviceName = Text(in->deviceName);
+  out.deviceVersion = Text(in->deviceVersion);
   out.deviceSize = static_cast<int32_t>(in->deviceSize);
-  out.deviceChannel = text(in->deviceChannel);
+  out.deviceChannel = Text(in->deviceChannel);
   out.isQueryTwoPlatformQrCode = in->isQueryTwoPlatformQrCode != 0;
-  out.privacyPolicyVersion = text(in->privacyPolicyVersion);
+  out.privacyPolicyVersion = Text(in->privacyPolicyVersion);
   out.isSmartRoom = in->isSmartRoom != 0;
   return out;
 }
@@ -118,8 +113,8 @@ SipRegisterStatus LoginlogicDataConvert::SipRegisterFrom(const ZELSDK::tagSipReg
   if (in == nullptr) {
     return out;
   }
-  out.sn = text(in->sn);
-  out.deviceVersion = text(in->deviceVersion);
+  out.sn = Text(in->sn);
+  out.deviceVersion = Text(in->deviceVersion);
   out.isRegisterSucceed = in->isRegisterSucceed != 0;
   return out;
 }
@@ -129,9 +124,9 @@ PwdSendVerifyCodeParam LoginlogicDataConvert::PwdSendVerifyCodeFrom(const ZELSDK
   if (in == nullptr) {
     return out;
   }
-  out.account = text(in->account);
+  out.account = Text(in->account);
   assignToken(out.token, in->token);
-  out.language = text(in->language);
+  out.language = Text(in->language);
   return out;
 }
 
@@ -140,8 +135,8 @@ PwdCheckVerifyCodeParam LoginlogicDataConvert::PwdCheckVerifyCodeFrom(const ZELS
   if (in == nullptr) {
     return out;
   }
-  out.account = text(in->account);
-  out.verifyCode = text(in->verifyCode);
+  out.account = Text(in->account);
+  out.verifyCode = Text(in->verifyCode);
   return out;
 }
 
@@ -152,11 +147,11 @@ RegisterCorpParam LoginlogicDataConvert::RegisterCorpFrom(const ZELSDK::tagRegis
   }
   constexpr uint32_t kOtherTrade = 17;
   assignToken(out.authToken, in->authToken);
-  out.corpName = text(in->corpName);
+  out.corpName = Text(in->corpName);
   out.scale = in->scale >= 1 && in->scale <= 5 ? static_cast<int32_t>(in->scale) : 0;
-  out.address = text(in->address);
+  out.address = Text(in->address);
   out.trade = static_cast<int32_t>(in->trade <= 16 ? in->trade : kOtherTrade);
-  out.channelPartner = text(in->channelPartner);
+  out.channelPartner = Text(in->channelPartner);
   return out;
 }
 
@@ -172,7 +167,7 @@ QueryUserInfoParam LoginlogicDataConvert::QueryUserInfoFrom(const ZELSDK::tagQue
     out.users.reserve(static_cast<std::size_t>(in->count));
     for (int32_t i = 0; i < in->count; ++i) {
       ReqUserParam user;
-      user.userId = text(in->users[i].userId);
+      user.userId = Text(in->users[i].userId);
       user.value1 = in->users[i].value1;
       user.value2 = in->users[i].value2;
       out.users.push_back(std::move(user));
@@ -183,18 +178,18 @@ QueryUserInfoParam LoginlogicDataConvert::QueryUserInfoFrom(const ZELSDK::tagQue
 
 RegisterInfo LoginlogicDataConvert::RegisterInfoFrom(const ZELSDK::tagRegisterInfo& in) {
   RegisterInfo out;
-  out.account = text(in.account);
-  out.countryCode = text(in.countryCode);
+  out.account = Text(in.account);
+  out.countryCode = Text(in.countryCode);
   out.verifyType = in.verifyType;
-  out.sliderToken = text(in.sliderToken);
-  out.language = text(in.language);
+  out.sliderToken = Text(in.sliderToken);
+  out.language = Text(in.language);
   return out;
 }
 
 ReqSliderParam LoginlogicDataConvert::ReqSliderFrom(const ZELSDK::tagReqSliderInfo& in) {
   ReqSliderParam out;
-  out.account = text(in.account);
-  out.countryCode = text(in.countryCode);
+  out.account = Text(in.account);
+  out.countryCode = Text(in.countryCode);
   out.clientType = in.clientType;
   out.checkType = in.checkType;
   return out;
@@ -202,11 +197,11 @@ ReqSliderParam LoginlogicDataConvert::ReqSliderFrom(const ZELSDK::tagReqSliderIn
 
 CheckSliderParam LoginlogicDataConvert::CheckSliderFrom(const ZELSDK::tagCheckSliderInfo& in) {
   CheckSliderParam out;
-  out.account = text(in.account);
-  out.countryCode = text(in.countryCode);
+  out.account = Text(in.account);
+  out.countryCode = Text(in.countryCode);
   out.clientType = in.clientType;
   out.checkType = in.checkType;
-  out.token = text(in.token);
+  out.token = Text(in.token);
   out.pointX = in.pointX;
   out.slideTime = in.slideTime;
   return out;

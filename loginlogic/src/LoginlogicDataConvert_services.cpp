@@ -8,23 +8,14 @@
 
 namespace loginlogic {
 
-namespace {
-
-template <std::size_t N>
-std::string text(const char (&field)[N]) {
-  return LoginlogicDataConvert::Text(field);
-}
-
-}  // namespace
-
 DownloadUpgradeInfoParam LoginlogicDataConvert::DownloadUpgradeFrom(const ZELSDK::tagDownloadUpgradeInfo* in) {
   DownloadUpgradeInfoParam out;
   if (in == nullptr) {
     return out;
   }
   out.value1 = static_cast<int32_t>(in->value1);
-  out.url = text(in->url);
-  out.text1 = text(in->text1);
+  out.url = Text(in->url);
+  out.text1 = Text(in->text1);
   out.flag1 = in->flag1 != 0;
   out.value2 = static_cast<int32_t>(in->value2);
   return out;
@@ -40,9 +31,9 @@ bool LoginlogicDataConvert::DetectServerFrom(const ZELSDK::tagDetectServerInfo* 
   out.count = in->count;
   for (uint32_t i = 0; i < in->count; ++i) {
     out.firstList[i].addressType = static_cast<int32_t>(in->firstList[i].addressType);
-    out.firstList[i].address = text(in->firstList[i].address);
+    out.firstList[i].address = Text(in->firstList[i].address);
     out.secondList[i].addressType = static_cast<int32_t>(in->secondList[i].addressType);
-    out.secondList[i].address = text(in->secondList[i].address);
+    out.secondList[i].address = Text(in->secondList[i].address);
   }
   return true;
 }
@@ -53,10 +44,10 @@ QueryVersionInfoParam LoginlogicDataConvert::QueryVersionFrom(const ZELSDK::tagQ
     return out;
   }
   out.value1 = static_cast<int32_t>(in->value1);
-  out.text1 = text(in->text1);
-  out.text2 = text(in->text2);
-  out.text3 = text(in->text3);
-  out.url = text(in->url);
+  out.text1 = Text(in->text1);
+  out.text2 = Text(in->text2);
+  out.text3 = Text(in->text3);
+  out.url = Text(in->url);
   out.value2 = static_cast<int32_t>(in->value2);
   return out;
 }
@@ -68,9 +59,9 @@ RequestUploadInfoParam LoginlogicDataConvert::RequestUploadFrom(const ZELSDK::ta
   }
   // The record's fields lie in another order than the members.
   out.value1 = static_cast<int32_t>(in->value1);
-  out.text1 = text(in->text1);
-  out.text2 = text(in->text2);
-  out.text3 = text(in->text3);
+  out.text1 = Text(in->text1);
+  out.text2 = Text(in->text2);
+  out.text3 = Text(in->text3);
   out.flag1 = in->flag1 != 0;
   out.value2 = static_cast<int32_t>(in->value2);
   return out;
@@ -81,16 +72,16 @@ CompressAndUploadInfoParam LoginlogicDataConvert::CompressAndUploadFrom(const ZE
   if (in == nullptr) {
     return out;
   }
-  out.destPath = text(in->destPath);
-  out.productName = text(in->productName);
-  out.userName = text(in->userName);
-  out.corpName = text(in->corpName);
-  out.email = text(in->email);
-  out.phone = text(in->phone);
-  out.detailContent = text(in->detailContent);
+  out.destPath = Text(in->destPath);
+  out.productName = Text(in->productName);
+  out.userName = Text(in->userName);
+  out.corpName = Text(in->corpName);
+  out.email = Text(in->email);
+  out.phone = Text(in->phone);
+  out.detailContent = Text(in->detailContent);
   out.filePath.reserve(in->filePaths != nullptr ? in->count : 0);
   for (uint32_t i = 0; i < in->count; ++i) {
-    out.filePath.push_back(in->filePaths != nullptr ? text(in->filePaths[i]) : std::string());
+    out.filePath.push_back(in->filePaths != nullptr ? Text(in->filePaths[i]) : std::string());
   }
   out.fileCount = static_cast<int32_t>(out.filePath.size());
   return out;
@@ -101,9 +92,9 @@ NssSurveyInfoParam LoginlogicDataConvert::NssSurveyFrom(const ZELSDK::tagNssSurv
   if (in == nullptr) {
     return out;
   }
-  out.confId = text(in->confId);
-  out.text1 = text(in->text1);
-  out.text2 = text(in->text2);
+  out.confId = Text(in->confId);
+  out.text1 = Text(in->text1);
+  out.text2 = Text(in->text2);
   return out;
 }
 
@@ -113,8 +104,8 @@ RequestControllerSliderParam LoginlogicDataConvert::RequestControllerSliderFrom(
   if (in == nullptr) {
     return out;
   }
-  out.text1 = text(in->text1);
-  out.text2 = text(in->text2);
+  out.text1 = Text(in->text1);
+  out.text2 = Text(in->text2);
   out.value1 = in->value1;
   out.value2 = in->value2;
   return out;
@@ -126,7 +117,7 @@ CheckControllerSliderInfoParam LoginlogicDataConvert::CheckControllerSliderFrom(
   if (in == nullptr) {
     return out;
   }
-  out.token = text(in->token);
+  out.token = Text(in->token);
   out.pointX = in->pointX;
   out.slideTime = in->slideTime;
   return out;
@@ -137,11 +128,11 @@ RequestPairParam LoginlogicDataConvert::RequestPairFrom(const ZELSDK::tagRequest
   if (in == nullptr) {
     return out;
   }
-  out.text1 = text(in->text1);
+  out.text1 = Text(in->text1);
   out.value1 = in->value1;
-  out.text2 = text(in->text2);
-  out.text3 = text(in->text3);
-  out.text4 = text(in->text4);
+  out.text2 = Text(in->text2);
+  out.text3 = Text(in->text3);
+  out.text4 = Text(in->text4);
   out.flag1 = in->flag1 != 0;
   return out;
 }
@@ -155,9 +146,9 @@ ReportPairLinkParam LoginlogicDataConvert::ReportPairLinkFrom(const ZELSDK::tagR
   for (uint32_t i = 0; i < in->count; ++i) {
     const ZELSDK::tagPairLinkInfo& link = in->links[i];
     PairLinkParam entry;
-    entry.text1 = text(link.text1);
-    entry.text2 = text(link.text2);
-    entry.text3 = text(link.text3);
+    entry.text1 = Text(link.text1);
+    entry.text2 = Text(link.text2);
+    entry.text3 = Text(link.text3);
     entry.value1 = static_cast<int32_t>(link.value1);
     entry.value2 = static_cast<int32_t>(link.value2);
     out.pairLinkList.push_back(std::move(entry));
@@ -170,17 +161,17 @@ UnbindPairLinkParam LoginlogicDataConvert::UnbindPairLinkFrom(const ZELSDK::tagU
   if (in == nullptr) {
     return out;
   }
-  out.text1 = text(in->text1);
-  out.text2 = text(in->text2);
-  out.text3 = text(in->text3);
+  out.text1 = Text(in->text1);
+  out.text2 = Text(in->text2);
+  out.text3 = Text(in->text3);
   return out;
 }
 
 QueryCaCertVerionParam LoginlogicDataConvert::CaCertVersionFrom(const ZELSDK::tagCaCertVersionInfo& in) {
   QueryCaCertVerionParam out;
   out.value1 = static_cast<int32_t>(in.value1);
-  out.text1 = text(in.text1);
-  out.text2 = text(in.text2);
+  out.text1 = Text(in.text1);
+  out.text2 = Text(in.text2);
   return out;
 }
 

@@ -17,7 +17,8 @@ const std::map<unsigned int, ConfEventHandler>& confEventTable() {
   using namespace conf_events;
   // Ids 4, 14 and 34 never get here (the callback acts on them at once); ids
   // 2, 12, 36 and every id not listed are dropped.
-  static const std::map<unsigned int, ConfEventHandler> table = {
+  // Never destroyed: events are still dispatched while the process exits.
+  static const std::map<unsigned int, ConfEventHandler>* const table = new std::map<unsigned int, ConfEventHandler>{
       {1, &callConfNotifyProcSipStatusChange},
       {3, &guest_relay::callConfNotifyProcAnonymousJoinConf},
       {5, &guest_relay::callConfNotifyProcJoinConfByLink},
@@ -66,7 +67,7 @@ const std::map<unsigned int, ConfEventHandler>& confEventTable() {
       {52, &callConfNotifyJwtTokenOutOfDate},
       {53, &callConfNotifySwitchMode},
   };
-  return table;
+  return *table;
 }
 
 namespace conf_events {

@@ -8,7 +8,8 @@
 namespace loginlogic {
 
 const std::map<unsigned int, KroEventHandler>& kroEventHandlers() {
-  static const std::map<unsigned int, KroEventHandler> handlers = {
+  // Never destroyed: events are still dispatched while the process exits.
+  static const std::map<unsigned int, KroEventHandler>* const handlers = new std::map<unsigned int, KroEventHandler>{
       {0x8f000001u, &LoginKRO::qorLoginCBPasswordChangedResult},
       {0x8f00000cu, &LoginKRO::qorLoginCBGetNonceResult},
       {0x8f00000fu, &LoginKRO::qorLoginCBFirewallDetectResult},
@@ -88,7 +89,7 @@ const std::map<unsigned int, KroEventHandler>& kroEventHandlers() {
       {0x8f000077u, &LoginKRO::qorLoginMcsProbeResultNotify},
       {0x8f000078u, &LoginKRO::qorLoginTemplateAddrNotify},
   };
-  return handlers;
+  return *handlers;
 }
 
 }  // namespace loginlogic

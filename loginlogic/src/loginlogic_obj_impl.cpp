@@ -96,14 +96,9 @@ int32_t LoginLogicObjImpl::login(AuthorizeInfoObj* authInfo, ProxyInfoObj* proxy
   return LoginLogic::getInst().login(request, proxy, new LoginOldCompletedCallback);
 }
 
+// The facade's form without a proxy is the proxy form with no proxy.
 int32_t LoginLogicObjImpl::login(AuthorizeInfoObj* authInfo, CompletedCallbackObj* callback) {
-  if (authInfo == nullptr) {
-    return kNullArgument;
-  }
-  m_loginCallback.store(callback);
-  AuthorizeInfo request;
-  convertAuthorizeInfo(*authInfo, request);
-  return LoginLogic::getInst().login(request, new LoginOldCompletedCallback);
+  return login(authInfo, nullptr, callback);
 }
 
 int32_t LoginLogicObjImpl::logout(CompletedCallbackObj* callback) {

@@ -4,6 +4,8 @@
 // leaving its field empty (a cut token would look valid).
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "LoginlogicDataConvert.h"
 #include "loginlogic_log.h"
@@ -16,6 +18,35 @@ namespace loginlogic {
 namespace {
 
 using Convert = LoginlogicDataConvert;
+
+// A field's text for the log mask; empty fields give no word.
+template <std::size_t N>
+void AddWord(std::vector<std::string>& words, const char (&field)[N]) {
+  std::string text = Convert::Text(field);
+  if (!text.empty()) {
+    words.push_back(std::move(text));
+  }
+}
+
+std::vector<std::string> CommonWords(const AuthorizeInfoObj& in) {
+  std::vector<std::string> words;
+  AddWord(words, in.loginAddress);
+  AddWord(words, in.caPath);
+  AddWord(words, in.localIp);
+  return words;
+}
+
+std::vector<std::string> CredentialWords(const AuthorizeInfoObj& in) {
+  std::vector<std::string> words;
+  AddWord(words, in.userName);
+  AddWord(words, in.password);
+  AddWord(words, in.appIdAuthInfo.signature);
+  AddWord(words, in.appIdAuthInfo.nonce);
+  AddWord(words, in.appIdAuthInfo.userId);
+  AddWord(words, in.authCodeAuthInfo.authCode);
+  AddWord(words, in.registerToken);
+  return words;
+}
 
 // The host's secrets are masked in every later log line.
 template <std::size_t N>
@@ -33,15 +64,7 @@ int CopyOut(char (&field)[N], const std::string& text) {
   return strcpy_s(field, N, text.c_str());
 }
 
-}  // namespace
-
-void LoginLogicObjImpl::convertAuthorizeInfo(const AuthorizeInfoObj& in, AuthorizeInfo& out) {
-  MaskInLog(in.password);
-  MaskInLog(in.appIdAuthInfo.signature);
-  MaskInLog(in.appIdAuthInfo.nonce);
-  MaskInLog(in.authCodeAuthInfo.authCode);
-  MaskInLog(in.registerToken);
-
+void FillAuthorizeInfo(const AuthorizeInfoObj& in, AuthorizeInfo& out) {
   out.authType = in.authType;
   out.clientType = in.clientType;
   out.isNuvlet = in.isNuvlet;
@@ -70,10 +93,21 @@ void LoginLogicObjImpl::convertAuthorizeInfo(const AuthorizeInfoObj& in, Authori
   out.registerToken = Convert::Text(in.registerToken);
 }
 
+}  // namespace
+
+// Each login request's words replace those of the oldest request the log still
+// masks, so a host that logs in again and again never fills the mask.
+void LoginLogicObjImpl::convertAuthorizeInfo(const AuthorizeInfoObj& in, AuthorizeInfo& out) {
+  Convert::MaskLoginRequest(CommonWords(in), CredentialWords(in));
+  FillAuthorizeInfo(in, out);
+}
+
 void LoginLogicObjImpl::convertAuthorizeInfoEnhance(const AuthorizeInfoEnhanceObj& in, AuthorizeInfoEnhance& out) {
-  convertAuthorizeInfo(in, out);
-  MaskInLog(in.middleGroundToken);
-  MaskInLog(in.middleGroundAuthCode);
+  std::vector<std::string> credentials = CredentialWords(in);
+  AddWord(credentials, in.middleGroundToken);
+  AddWord(credentials, in.middleGroundAuthCode);
+  Convert::MaskLoginRequest(CommonWords(in), std::move(credentials));
+  FillAuthorizeInfo(in, out);
   out.tenantid = Convert::Text(in.tenantId);
   out.middleGroundTokenFromNuvletMobile = Convert::Text(in.middleGroundToken);
   out.middleGroundAddr = Convert::Text(in.middleGroundAddr);

@@ -191,6 +191,31 @@ TEST_F(JsonAccountCommandsTest, TheServerSettingIsNotifiedAtOnceWithTheFacadesRe
   EXPECT_EQ("reg.test.local", call->RecordText());
 }
 
+// The registration server is verified unless the host turns it off with an
+// explicit 0; its proxy password never reaches the log.
+TEST_F(JsonAccountCommandsTest, TheRegistrationServerIsVerifiedUnlessTurnedOff) {
+  struct Case {
+    const char* serverInfo;
+    const char* logged;
+  } cases[] = {
+      {R"({"serverAddress":"reg.test.local","serverPort":443})", "isVerify = 1"},
+      {R"({"serverAddress":"reg.test.local","serverPort":443,"isVerify":0})", "isVerify = 0"},
+      {R"({"serverAddress":"reg.test.local","serverPort":443,"isVerify":"0"})", "isVerify = 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.serverInfo);
+    commonlib_testing::LogCapture log;
+    const std::vector<Json::Value> texts = Send(std::string(R"({"cmd":14,"sno":31,"param":{"serverInfo":)") +
+                                                c.serverInfo +
+                                                R"(,"proxyInfo":{"proxyAddress":"10.4.4.4","proxyPort":3128,)"
+                                                R"("proxyPassword":"REGPROXYSECRET"}}})");
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ(14u, texts[0]["notify"].asUInt());
+    EXPECT_TRUE(log.contains(c.logged));
+    for (const std::string& line : log.lines()) EXPECT_EQ(std::string::npos, line.find("REGPROXYSECRET")) << line;
+  }
+}
+
 TEST_F(JsonAccountCommandsTest, EnterpriseCommandsAnswerNothingAndTheTokenComesOnlyFromParam) {
   commonlib_testing::LogCapture log;
   EXPECT_TRUE(Send(R"({"cmd":23,"sno":13,"param":{"authToken":"CORPTOKEN1","corpName":"c"}})").empty());

@@ -140,7 +140,9 @@ TEST(JsonHttpRecordsTest, TlsVerifiesUnlessTurnedOffAndTheProxyPasswordLeavesThe
     int errors = 0;
     HttpTlsParam* pointed = FillTls(param, tls, errors);
     EXPECT_EQ(c.pointed, pointed == &tls);
-    if (c.pointed) EXPECT_EQ(c.mode, tls.tlsMode);
+    if (c.pointed) {
+      EXPECT_EQ(c.mode, tls.tlsMode);
+    }
   }
 
   Json::Value param = ParseJsonText(R"({"proxyInfo":{"proxyPort":8080}})");
@@ -211,7 +213,9 @@ TEST(JsonHttpRecordsTest, TheExchangeAnswerShowsOnlyWhatTheResponseHolds) {
       const Json::Value answer = loginlogic::service_http::ExchangeAnswer(*record);
       EXPECT_EQ(204, answer["resp_code"].asInt());
       EXPECT_EQ(c.body != nullptr, answer.isMember("recv_body"));
-      if (c.body != nullptr) EXPECT_EQ(c.body, answer["recv_body"].asString());
+      if (c.body != nullptr) {
+        EXPECT_EQ(c.body, answer["recv_body"].asString());
+      }
       const std::string form = !answer.isMember("out_header") ? "absent"
                                : answer["out_header"].isNull() ? "null"
                                : answer["out_header"].isArray() ? "array"
@@ -262,6 +266,15 @@ class JsonHttpCommandsTest : public json_service_testing::JsonServiceFixture {
     });
   }
   void TearDown() override {
+    // The one-shot threads are detached and keep running a moment after their
+    // reply: each test waits for its own to end, so that neither the next test
+    // nor the process's exit tears down what they still read.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (oneShots_.count("start once") != oneShots_.count("end once") &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(oneShots_.count("start once"), oneShots_.count("end once"));
     EXPECT_TRUE(qor_http_testing::WaitDownloadsIdle(10000));
     qor_http_testing::RecordRequests(false);
     qor_http_testing::ClearResolveOverrides();
@@ -274,6 +287,7 @@ class JsonHttpCommandsTest : public json_service_testing::JsonServiceFixture {
   }
 
   static HttpsTestServer* server_;
+  commonlib_testing::LogCapture oneShots_;
 };
 
 HttpsTestServer* JsonHttpCommandsTest::server_ = nullptr;
@@ -556,6 +570,12 @@ TEST_F(JsonHttpCommandsTest, ResolutionSettingsAnswerPlainlyAndKeepThePasswordOu
   ASSERT_EQ(1u, texts.size());
   EXPECT_EQ(1u, texts[0].size());  // only "rsp"
   for (const std::string& line : log.lines()) EXPECT_EQ(std::string::npos, line.find("RSPWSECRET")) << line;
+  // Verified unless "verify_mode" is an explicit 0.
+  EXPECT_TRUE(log.contains("isVerify = 1"));
+  log.clear();
+  ProcessRecvMsg(R"({"cmd":12,"sno":96,"param":{"rs_url":"rs.test.local:8443","verify_mode":0}})");
+  CollectUntil([](const auto& t) { return !t.empty(); });
+  EXPECT_TRUE(log.contains("isVerify = 0"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -283,6 +284,21 @@ TEST(PlainRecordConvertTest, LoginRecordsConvertEveryFieldAndMaskTheirSecrets) {
   for (const std::string& line : log.lines()) EXPECT_EQ(std::string::npos, line.find("SECRET")) << line;
 }
 
+// Each login masks its own secrets in place of the oldest request's: a host
+// that logs in again and again with new credentials never fills the log mask.
+TEST(PlainRecordConvertTest, RepeatedLoginsNeverFillTheLogMask) {
+  AuthorizeInfoObj in;
+  std::strcpy(in.localIp, "10.0.0.5");
+  AuthorizeInfo out;
+  for (int i = 0; i < 5000; ++i) {
+    std::snprintf(in.password, sizeof(in.password), "ROTATINGPW%05d", i);
+    LoginLogicObjImpl::convertAuthorizeInfo(in, out);
+  }
+  commonlib_testing::LogCapture log;
+  LOGIC_LOG_INFO << "latest ROTATINGPW04999";
+  EXPECT_FALSE(log.contains("ROTATINGPW04999"));
+}
+
 // A host that writes down which of its slots was called, and with what.
 class RecordingHost : public GlobalCallbackObj {
  public:
@@ -386,8 +402,10 @@ TEST_F(PlainRecordAdapterTest, EveryEventReachesItsSlotOrNone) {
     SCOPED_TRACE(c.event);
     impl.init(nullptr);
     host.calls.clear();
+    commonlib_testing::LogCapture quiet;
     c.fire(adapter);
     EXPECT_TRUE(host.calls.empty()) << "no host registered: dropped";
+    EXPECT_TRUE(quiet.linesFromThisThread().empty()) << "and without a word";
     impl.init(&host);
     c.fire(adapter);
     if (c.reaches == nullptr) {
@@ -452,6 +470,22 @@ TEST_F(PlainRecordSlotsTest, ANetworkChangeWithoutAProxyKeepsTheStoredOne) {
   EXPECT_EQ("10.2.2.2", info.proxyInfo.m_strProxyServer);
   EXPECT_EQ(3128, info.proxyInfo.m_iProxyPort);
   for (const std::string& line : log.lines()) EXPECT_EQ(std::string::npos, line.find("NCPWSECRET")) << line;
+}
+
+// Slot 14 hands on the address-resolution settings with the proxy converted:
+// its password in a secure string, verification on unless the host said 0.
+TEST_F(PlainRecordSlotsTest, ResolutionSettingsCarryTheConvertedProxy) {
+  RSRequestInfoObj info;
+  std::strcpy(info.rsUrl, "rs.plain.test:8443");
+  info.proxy = ProxyInfoObj("10.3.3.3", 3128, "rsacc", "RSOBJSECRET");
+  commonlib_testing::LogCapture log;
+  LoginObjMgrInterface::getInst()->setRsRequestInfo(info);
+  EXPECT_TRUE(log.contains("m_iProxyPort = 3128"));
+  EXPECT_TRUE(log.contains("m_strProxyAccountPswd.len = 11"));
+  EXPECT_TRUE(log.contains("isVerify = 1"));
+  for (const std::string& line : log.lines()) EXPECT_EQ(std::string::npos, line.find("RSOBJSECRET")) << line;
+  EXPECT_STREQ("RSOBJSECRET", info.proxy.password) << "the host's own record is left as it was";
+  RsCacheTestAccess::Reset();
 }
 
 TEST_F(PlainRecordSlotsTest, FreeMemoryTakesTheSharedAllocatorsBlocks) {

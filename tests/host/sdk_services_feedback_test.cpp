@@ -3,6 +3,7 @@
 // interfaces through the login manager's relays, on the threads they belong to.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -75,7 +76,8 @@ TEST_F(SdkFeedbackTest, SlotSixtyGivenThreePathsGivesThreeFilesInOrder) {
   commonlib_testing::LogCapture log;
 
   ASSERT_EQ(0, sdk().CompressAndUploadFile(&info));
-  ASSERT_TRUE(upload_testing::WaitUntil([this] { return !entriesStartingWith("result OnCompressAndUploadFileResult").empty(); }));
+  ASSERT_TRUE(upload_testing::WaitUntil(
+      [this] { return !entriesStartingWith("result OnCompressAndUploadFileResult").empty(); }));
   EXPECT_EQ(std::vector<std::string>{"result OnCompressAndUploadFileResult(0, \"\")"},
             entriesStartingWith("result OnCompressAndUploadFileResult"));
 

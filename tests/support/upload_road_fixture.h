@@ -111,6 +111,17 @@ inline std::vector<Json::Value> UserTracks(const std::string& eventName) {
   return found;
 }
 
+// As UserTracks, once at least `count` of them were recorded (at most 5 s):
+// for events recorded after the outcome that the test waited for.
+inline std::vector<Json::Value> WaitForUserTracks(const std::string& eventName, std::size_t count) {
+  std::vector<Json::Value> found = UserTracks(eventName);
+  for (int wait = 0; wait < 500 && found.size() < count; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    found = UserTracks(eventName);
+  }
+  return found;
+}
+
 // The outcomes of key-log and audio uploads alike (the "type" tells them apart).
 inline std::size_t UploadEvents() { return UserTracks("ut_event_sdk_upload_key_log").size(); }
 

@@ -91,7 +91,8 @@ TEST_F(FeedbackSizeTest, AnArchiveAtTheLimitIsSentAndOneByteMoreIsRefused) {
   EXPECT_TRUE(log.contains("[FeedbackLog] file too large: 52428801"));
   EXPECT_EQ(1u, questions().size()) << "no question for an archive too large";
   EXPECT_TRUE(requestsTo("/store").empty());
-  const auto events = upload_testing::UserTracks(feedback_testing::kFeedbackEvent);
+  // The telemetry follows the callback on the request's thread.
+  const auto events = upload_testing::WaitForUserTracks(feedback_testing::kFeedbackEvent, 1);
   ASSERT_EQ(1u, events.size());
   EXPECT_EQ(-1, events[0]["errorCode"].asInt());
   EXPECT_EQ("file size too large", events[0]["errorMsg"].asString());

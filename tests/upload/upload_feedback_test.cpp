@@ -340,7 +340,8 @@ TEST(FeedbackNamesTest, TheArchiveAndUploadNamesStayInTheDestinationFolder) {
   shortGuest.account = "xy";
   shortGuest.nickname = "";
   const Case cases[] = {
-      {"a user login", user, "/d/out/" + asFileName(general(user.account)) + "_windows_2024_03_05_07_08_09_Zel%20Meet%2F2.zip",
+      {"a user login", user,
+       "/d/out/" + asFileName(general(user.account)) + "_windows_2024_03_05_07_08_09_Zel%20Meet%2F2.zip",
        "/d/out/" + asFileName(general(user.account)) + "_windows_2024_03_05_07_08_10_Zel%20Meet%2F2.zip"},
       {"a guest with a nickname, no folder", guest,
        asFileName(general(guest.account)) + "_windows_2024_03_05_07_08_09_Zel%20Meet%2F2.zip",

@@ -42,8 +42,6 @@ int isLogOrBackupFile(const MIRT_DIRENT* entry) {
 
 int isBackupZipFile(const MIRT_DIRENT* entry) { return upload_files::EntryNameHolds(entry, "_1.zip"); }
 
-int isZipFile(const MIRT_DIRENT* entry) { return upload_files::EntryNameHolds(entry, ".zip"); }
-
 template <std::size_t N>
 int copyText(char (&field)[N], const std::string& text) {
   return strcpy_s(field, N, text.c_str());
@@ -60,6 +58,8 @@ std::string MarkFilePath() { return commonutil::LogBusiness::GetLogPath() + "mar
 bool IsBareFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && !upload_files::HoldsSeparator(name);
 }
+
+int IsZipEntry(const MIRT_DIRENT* entry) { return upload_files::EntryNameHolds(entry, ".zip") ? 1 : 0; }
 
 bool IsKeyLogFolder(const std::string& folder) {
   if (folder.empty()) {
@@ -281,7 +281,7 @@ void UploadKeyLog::DeleteUploadingZipFile(const SentZip& zip) {
 }
 
 int UploadKeyLog::UploadNextZipFile() {
-  const std::vector<std::string> names = upload_files::ScanNames(key_log::Folder(), &isZipFile);
+  const std::vector<std::string> names = upload_files::ScanNames(key_log::Folder(), &key_log::IsZipEntry);
   std::lock_guard<std::recursive_mutex> lock(stateMutex_);
   if (names.empty()) {
     ResetUploadInfo();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "qor_httptrans/records.h"
+#include "qor_os_adapter/mirt.h"
 #include "zelsdk_login.h"
 
 struct tagLOGIN_S_UPLOAD_INFO_RESULT;
@@ -37,6 +38,8 @@ std::string MarkFilePath();
 bool IsBareFileName(const std::string& name);
 // Whether `folder` names the key-log folder itself, however it is spelled.
 bool IsKeyLogFolder(const std::string& folder);
+// The scan filter of key-log zips: names holding ".zip".
+int IsZipEntry(const MIRT_DIRENT* entry);
 
 }  // namespace key_log
 

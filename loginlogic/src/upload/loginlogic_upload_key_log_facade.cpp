@@ -21,8 +21,6 @@ namespace {
 constexpr int32_t kBadParameter = 412200002;
 constexpr uint32_t kMaxZipSize = 52428800;
 
-int isZipName(const MIRT_DIRENT* entry) { return upload_files::EntryNameHolds(entry, ".zip"); }
-
 // A zip fit to go is named <confId>_<pid>.zip, both parts not empty.
 struct ZipNameParts {
   std::string confId;
@@ -86,7 +84,7 @@ int32_t LoginLogic::checkUploadKeyLog() {
 
   const std::string folder = key_log::Folder();
   std::string firstFit;
-  for (const std::string& name : upload_files::ScanNames(folder, &isZipName)) {
+  for (const std::string& name : upload_files::ScanNames(folder, &key_log::IsZipEntry)) {
     const ZipNameParts parts = splitZipName(name);
     const std::string path = folder + name;
     uint32_t size = 0;
