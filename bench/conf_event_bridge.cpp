@@ -2,8 +2,9 @@
 // heap copy of the payload and one post to the main worker.
 //
 // - callback cost: the conference thread's time inside callConfCallBack for a
-//   3348-byte event and for one without payload (an id without handler, so the
-//   worker only drops it), beside the baseline's copy-and-post of the same bytes;
+//   3348-byte event and for one without payload (event 19, which the worker
+//   takes and hands to the gateway), beside the baseline's copy-and-post of the
+//   same bytes;
 // - latency with an idle worker: from just before the callback to the first
 //   effect of the handler (event 19 sets the gateway state), beside the
 //   baseline's post-to-run of a job that sets a flag.
@@ -36,7 +37,8 @@ using loginlogic::CallConfManager;
 using loginlogic::MsgMainThreadMgr;
 
 constexpr int kPayloadLength = 3348;
-constexpr unsigned int kDroppedEventId = 12;
+// Posted to the worker like every event with a handler; its handler only sets a flag.
+constexpr unsigned int kCostEventId = 19;
 // Event 1 stores the SIP state it carries: the handler's first effect, read
 // without a lock.
 constexpr unsigned int kSipStatusEventId = 1;
@@ -95,7 +97,7 @@ void BM_CallbackCost(benchmark::State& state) {
   for (auto _ : state) {
     const auto before = Clock::now();
     if (bridgeTurn) {
-      CallConfManager::callConfCallBack(kDroppedEventId, 1, 2, data, length);
+      CallConfManager::callConfCallBack(kCostEventId, 1, 2, data, length);
     } else {
       BaselineCopyAndPost(data, length);
     }

@@ -48,7 +48,11 @@ struct Corpus {
   std::string zipPath;
   std::string memory;  // every file's bytes, in order
   Corpus() {
-    folder = (std::filesystem::temp_directory_path() / ("bench_upload_zip_" + std::to_string(getpid()))).string();
+    // In memory where the system has a memory file system: the archive's
+    // writes back to disk would otherwise land in whichever run comes next.
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    folder = (base / ("bench_upload_zip_" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(folder + "/dumps");
     for (int i = 0; i < kFiles; ++i) {
       const std::string path = folder + "/dumps/audio_" + std::to_string(i) + ".bin";
@@ -101,8 +105,11 @@ void BM_Compress2(benchmark::State& state) {
   state.counters["ratio"] = static_cast<double>(outLength) / static_cast<double>(corpus.memory.size());
 }
 
-BENCHMARK(BM_ZipFileList)->Arg(9)->Arg(-1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Compress2)->Arg(9)->Arg(-1)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each level's pair side by side, so that both see the same state of the machine.
+BENCHMARK(BM_ZipFileList)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Compress2)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZipFileList)->Arg(-1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Compress2)->Arg(-1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -356,13 +356,14 @@ HttpRsp* HttpRsp::Clone() const { return cloneOrNull(*this); }
 // --- Server error codes -------------------------------------------------------------------
 
 const std::map<int32_t, int32_t>& ServerCodeErrorMap() {
-  static const std::map<int32_t, int32_t> codes = {
+  // Never destroyed: the middle-ground worker may read it while the process exits.
+  static const std::map<int32_t, int32_t>* const codes = new std::map<int32_t, int32_t>{
       {401, 10008},    {1031, 10018},   {1000, 10006},   {1030, 10006},   {1100, 10006},  {1101, 10006},
       {1102, 10006},   {1103, 10006},   {1200, 10006},   {1201, 10006},   {1202, 10006},  {1145, 10012},
       {1146, 10007},   {4003, 10016},   {4006, 10017},   {4004, 10013},   {4005, 10013},  {41566, 10013},
       {41567, 10013},  {41516, 10013},  {41568, 10014},  {41524, 10015},  {412000, 10012},
   };
-  return codes;
+  return *codes;
 }
 
 namespace {

@@ -71,20 +71,28 @@ void uploadKeyLogAtOnce(const void* payload, int payloadLen) {
 }  // namespace
 
 void CallConfManager::callConfCallBack(unsigned int msgId, int p1, int p2, void* payload, int payloadLen) {
-  LOGIC_LOG_INFO << "[callconf] msgID = " << msgId;
   switch (msgId) {
     case kEventLogoutRequest:
+      LOGIC_LOG_INFO << "[callconf] msgID = " << msgId;
       logoutAtOnce();
       return;
     case kEventUploadKeyLog:
+      LOGIC_LOG_INFO << "[callconf] msgID = " << msgId;
       uploadKeyLogAtOnce(payload, payloadLen);
       return;
     case kEventIsInConf:
+      LOGIC_LOG_INFO << "[callconf] msgID = " << msgId;
       LOGIC_LOG_INFO << "input from callconf. is in conf = " << p1;
       LoginLogic::getInst().setIsInConf(p1);
       return;
     default:
       break;
+  }
+  // An event without a handler is only logged, here.
+  const std::map<unsigned int, ConfEventHandler>& table = confEventTable();
+  if (table.find(msgId) == table.end()) {
+    LOGIC_LOG_INFO << "[callconf] msgID = " << msgId;
+    return;
   }
   // The payload is the conference module's and may change once we return:
   // the message takes its own copy here, on the conference thread.
@@ -104,6 +112,10 @@ int CallConfManager::callConfNotifyProc(BuffMessageObject* message, CallConfMana
     delete message;
     return 1;
   }
+  // The event's line is written here rather than on the conference thread:
+  // that thread is the conference module's, and a log line costs it more than
+  // copying and posting the event. The worker takes events in their order.
+  LOGIC_LOG_INFO << "[callconf] msgID = " << message->type;
   const std::map<unsigned int, ConfEventHandler>& table = confEventTable();
   const auto entry = table.find(message->type);
   if (entry != table.end()) {

@@ -297,8 +297,10 @@ int LoginKRO::doThirdUserInfoKeyStartAuth(const LoginKroInfo& info, tagLOGIN_S_A
 
 int LoginKRO::fillAuthorizeParam(const LoginKroInfo& info, tagLOGIN_S_AUTHORIZE_PARAM& p) {
   using Filler = std::function<int(LoginKRO&, const LoginKroInfo&, AuthParam&)>;
-  static const std::map<int, Filler> fillers = [] {
-    std::map<int, Filler> m;
+  // Never destroyed: the main worker may still build a request while the process exits.
+  static const std::map<int, Filler>* const fillers = [] {
+    auto* built = new std::map<int, Filler>;
+    std::map<int, Filler>& m = *built;
     const auto plain = [](int (*f)(const LoginKroInfo&, AuthParam&)) {
       return [f](LoginKRO&, const LoginKroInfo& i, AuthParam& r) { return f(i, r); };
     };
@@ -329,10 +331,10 @@ int LoginKRO::fillAuthorizeParam(const LoginKroInfo& info, tagLOGIN_S_AUTHORIZE_
       return 0;
     };
     m[23] = [](LoginKRO& k, const LoginKroInfo& i, AuthParam& r) { return k.doThirdUserInfoKeyStartAuth(i, r); };
-    return m;
+    return built;
   }();
-  const auto filler = fillers.find(info.loginKroAuthType);
-  if (filler == fillers.end()) {
+  const auto filler = fillers->find(info.loginKroAuthType);
+  if (filler == fillers->end()) {
     return 0;
   }
   return filler->second(*this, info, p);

@@ -78,7 +78,8 @@ bool hasSkipNonce(const LoginKroInfo& info) {
 bool hasThirdUserInfoKey(const LoginKroInfo& info) { return !info.m_ThirdUserInfoKey.empty(); }
 
 const std::map<int, NeedLoginCheck>& needLoginChecks() {
-  static const std::map<int, NeedLoginCheck> checks = {
+  // Never destroyed: the main worker may still check a login while the process exits.
+  static const std::map<int, NeedLoginCheck>* const checks = new std::map<int, NeedLoginCheck>{
       {LOGINLOGIC_E_AUTH_TYPE_ACCOUNT, hasAccount},
       {LOGINLOGIC_E_AUTH_TYPE_RESERVED, hasAccount},
       {LOGINLOGIC_E_AUTH_TYPE_TICKET, hasTicket},
@@ -105,7 +106,7 @@ const std::map<int, NeedLoginCheck>& needLoginChecks() {
       {LOGINLOGIC_E_AUTH_TYPE_THIRD_USER_INFO_KEY, hasThirdUserInfoKey},
       {24, hasAppId},
   };
-  return checks;
+  return *checks;
 }
 
 bool ticketChanged(const LoginKroInfo& a, const LoginKroInfo& b) { return a.username != b.username; }
@@ -170,7 +171,7 @@ bool thirdUserInfoKeyChanged(const LoginKroInfo& a, const LoginKroInfo& b) {
 }
 
 const std::map<int, ChangeCheck>& changeChecks() {
-  static const std::map<int, ChangeCheck> checks = {
+  static const std::map<int, ChangeCheck>* const checks = new std::map<int, ChangeCheck>{
       {LOGINLOGIC_E_AUTH_TYPE_TICKET, ticketChanged},
       {LOGINLOGIC_E_AUTH_TYPE_APPID, appIdChanged},
       {LOGINLOGIC_E_AUTH_TYPE_AUTH_CODE, authCodeChanged},
@@ -189,7 +190,7 @@ const std::map<int, ChangeCheck>& changeChecks() {
       {LOGINLOGIC_E_AUTH_TYPE_THIRD_USER_INFO_KEY, thirdUserInfoKeyChanged},
       {24, appIdChanged},
   };
-  return checks;
+  return *checks;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "loginlogic_maxhub_pair.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "loginlogic_kro.h"
 #include "loginlogic_log.h"
@@ -45,7 +47,7 @@ int32_t MaxhubPair::requestPairCode(uint32_t mode) {
 }
 
 std::string MaxhubPair::sipNumberOf(const std::string& sipImpi) {
-  static const std::string kScheme = "sip:";
+  static constexpr std::string_view kScheme = "sip:";
   const std::size_t schemeAt = sipImpi.find(kScheme);
   const std::size_t start = schemeAt == std::string::npos ? 0 : schemeAt + kScheme.size();
   std::size_t end = sipImpi.find('@');
