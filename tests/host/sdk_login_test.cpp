@@ -54,9 +54,14 @@ class SdkLoginTest : public manager_testing::ManagerFixture {
   }
   ILogin& login() { return *LoginModule::GetLoginService()->GetLogin(); }
   LoginImpl& impl() { return g_stLoginService.login(); }
-  // While the facade's login is a placeholder, a request that reached it shows
-  // as its "not available" line; a refused request never writes it.
-  static constexpr const char* kReachedFacade = "login not available yet";
+  // A request that reached the facade is logged by the main worker with this
+  // line; a refused request never writes it.
+  static constexpr const char* kReachedFacade = "input from ui. login. authType = ";
+  // Whether a request reached the facade, once the worker has run what was posted.
+  static bool reachedFacade(const commonlib_testing::LogCapture& log) {
+    manager_testing::QuiesceModule();
+    return log.contains(kReachedFacade);
+  }
   // What the facade answers to a login as such: an accepted request answers
   // this code through ILogin as well.
   static int32_t facadeLoginResult() {
@@ -116,7 +121,7 @@ TEST_F(SdkLoginTest, NullRecordsAreRefusedWithoutBeingRead) {
     EXPECT_EQ(412200002, codes[slot]) << "operation " << slot;
   }
   EXPECT_TRUE(log.contains("param error"));
-  EXPECT_FALSE(log.contains(kReachedFacade));
+  EXPECT_FALSE(reachedFacade(log));
 }
 
 TEST_F(SdkLoginTest, GenericLoginTypesAndIncompleteAccounts) {
@@ -126,7 +131,7 @@ TEST_F(SdkLoginTest, GenericLoginTypesAndIncompleteAccounts) {
 
   info.loginType = 16;
   EXPECT_EQ(412200011, login().Login(&info));
-  EXPECT_FALSE(log.contains(kReachedFacade));
+  EXPECT_FALSE(reachedFacade(log));
 
   // An account without password: the generic form and the typed slot differ.
   for (uint32_t type : {0u, 6u}) {
@@ -135,13 +140,13 @@ TEST_F(SdkLoginTest, GenericLoginTypesAndIncompleteAccounts) {
   }
   EXPECT_EQ(412200002, login().LoginByAccount(&info.accountAuthInfo, 0, false));
   EXPECT_EQ(3u, log.count("username or password is null; username len: 5"));
-  EXPECT_FALSE(log.contains(kReachedFacade));
+  EXPECT_FALSE(reachedFacade(log));
 
   info.loginType = 1;  // app id without appId
   EXPECT_EQ(412200002, login().Login(&info));
   EXPECT_EQ(412200002, login().LoginByAppId(&info.appIdAuthInfo, 0, false, false));
   EXPECT_EQ(2u, log.count("appid is null"));
-  EXPECT_FALSE(log.contains(kReachedFacade));
+  EXPECT_FALSE(reachedFacade(log));
 }
 
 TEST_F(SdkLoginTest, CompleteRequestsReachTheFacadeAndTheirSecretsStayOutOfTheLog) {
