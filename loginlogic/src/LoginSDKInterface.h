@@ -173,13 +173,13 @@ extern bool g_bSinkServerAddrFirstSet;
 extern ZELSDK::tagServerDomainStrategy g_stDomainStrategy;
 // Peers are verified until the host turns it off with an explicit tlsMode 0.
 extern ZELSDK::tagTlsVerifyInfo g_stTlsVerify;
-extern std::string g_strLocalIp;
+extern std::string& g_strLocalIp;
 extern ZELSDK::tagProxyInfo g_stProxyInfo;       // password in protected form
 extern ZELSDK::tagProxyInfo g_stInnerHttpProxy;  // password in protected form
 // Local address to access description; read on the login manager's worker
 // while the host rebuilds it, so both take g_accessDescMutex (a lock of its
 // own: the lookup runs on the worker and needs none of the settings above).
-extern std::map<std::string, std::string> g_mapAccessDesc;
+extern std::map<std::string, std::string>& g_mapAccessDesc;
 extern std::mutex g_accessDescMutex;
 
 // The TLS setting before the host sets one, and after it clears it.

@@ -92,7 +92,8 @@ int fillEngineProxy(tagLOGIN_S_PROXY_PARAM& block, const ZELSDK::tagProxyInfo& c
 
 }  // namespace
 
-std::map<std::string, std::string> g_mapAccessDesc;
+// Never destroyed: the engine's thread may look an address up while the process exits.
+std::map<std::string, std::string>& g_mapAccessDesc = *new std::map<std::string, std::string>;
 std::mutex g_accessDescMutex;
 
 int32_t ILoginNetworkServiceImpl::SetLocalIp(const char* localIp) {

@@ -35,7 +35,8 @@ bool g_bServerAddrFirstSet = true;
 bool g_bSinkServerAddrFirstSet = true;
 ZELSDK::tagServerDomainStrategy g_stDomainStrategy = initialStrategy();
 ZELSDK::tagTlsVerifyInfo g_stTlsVerify = DefaultTlsVerify();
-std::string g_strLocalIp;
+// Never destroyed: a host may still change the network while the process exits.
+std::string& g_strLocalIp = *new std::string;
 ZELSDK::tagProxyInfo g_stProxyInfo{};
 ZELSDK::tagProxyInfo g_stInnerHttpProxy{};
 

@@ -19,7 +19,8 @@ namespace {
 // The user name the conference module reported last; written and read on
 // different threads.
 std::mutex g_changedUserNameMutex;
-std::string g_changedUserName;
+// Never destroyed: the workers may read it while the process exits.
+std::string& g_changedUserName = *new std::string;
 
 }  // namespace
 

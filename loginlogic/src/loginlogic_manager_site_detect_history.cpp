@@ -22,9 +22,11 @@ namespace loginlogic {
 
 namespace {
 
-const std::string kDetectOverTimeKey = "detectSitesOverTime";
-const std::string kDetectResultKey = "detectSitesResult";
-const std::string kTokenTimeKey = "refreshDetectTokenTime";
+// Plain texts, not strings: the main worker may still store a detection while
+// the process exits, after namespace-scope strings are gone.
+constexpr const char* kDetectOverTimeKey = "detectSitesOverTime";
+constexpr const char* kDetectResultKey = "detectSitesResult";
+constexpr const char* kTokenTimeKey = "refreshDetectTokenTime";
 constexpr int64_t kDetectIntervalSec = 14400;
 constexpr int32_t kLoginDetection = 0;
 constexpr int32_t kPeriodicCheck = 1;

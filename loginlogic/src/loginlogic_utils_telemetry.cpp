@@ -39,7 +39,8 @@ UtBody firewallBody(const UtDetectFirewallValues& values) {
 // the login engine's thread.
 std::atomic<int32_t> g_requestPairType{0};
 std::mutex g_unbindThirdAppNameMutex;
-std::string g_unbindThirdAppName;
+// Never destroyed: the engine's thread may read it while the process exits.
+std::string& g_unbindThirdAppName = *new std::string;
 
 }  // namespace
 

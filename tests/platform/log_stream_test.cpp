@@ -318,7 +318,15 @@ TEST(LogFile, AForkedChildNeverWritesTheParentsLinesAgain) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     QOR_LOG("native_sdk", LOG_LEVEL_INFO) << "child line";
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at the exit of a forked child of a threaded process can
+    // wait for ever for an allocator lock that another thread held at the fork;
+    // the sanitizer build ends the child after an explicit flush instead.
+    LogStream::Flush();
+    _exit(0);
+#else
     std::exit(0);  // runs the exit flush of the child's copy of the buffer
+#endif
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
