@@ -41,7 +41,9 @@
 namespace upload_testing {
 
 // Waits for `done` with a generous deadline; true when it came.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+// The deadline is far beyond a healthy run: under a sanitizer, with the disk busy
+// writing back other tests' archives, a chain of uploads has taken over 10 s.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
   const auto until = std::chrono::steady_clock::now() + deadline;
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) {
