@@ -35,6 +35,9 @@ MaxhubPair::MaxhubPair() : timer_(MIRT_CreateRelTimerM(&MaxhubPair::pairCodeTime
 }
 
 int32_t MaxhubPair::requestPairCode(uint32_t mode) {
+  // The mode first: the timer may fire as soon as it is started, and its
+  // refresh must already ask in this mode.
+  mode_.store(mode);
   {
     std::lock_guard<std::mutex> lock(timerMutex_);
     refreshing_.store(true);
@@ -42,7 +45,6 @@ int32_t MaxhubPair::requestPairCode(uint32_t mode) {
       MIRT_StartRelTimer(timer_, kInitialPeriodMs, 0);
     }
   }
-  mode_.store(mode);
   return pairCodeUpdateProc();
 }
 
