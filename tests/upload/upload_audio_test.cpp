@@ -195,7 +195,8 @@ TEST_F(AudioUploadTest, SuccessDeletesTheArchive) {
   endConference();
   ASSERT_TRUE(WaitUntil([] { return upload_testing::UploadEvents() == 1; }));
   manager_testing::QuiesceModule();
-  EXPECT_TRUE(archive().empty());
+  // The completion deletes the archive on the transport's thread, after its telemetry.
+  EXPECT_TRUE(WaitUntil([this] { return archive().empty(); }));
   const auto uploads = requestsTo("/store");
   ASSERT_EQ(1u, uploads.size());
   const std::string sent = tempDir() + "/sent.zip";

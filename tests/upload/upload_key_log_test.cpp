@@ -286,7 +286,12 @@ TEST_F(KeyLogUploadTest, FailuresKeepTheZipUntilTheThird) {
       ASSERT_EQ(0, requestKeyLogUpload(keyLogFolder_, zip, 1));
       ASSERT_TRUE(WaitUntil([&] { return UploadEvents() == attempt; }));
       manager_testing::QuiesceModule();
-      EXPECT_EQ(attempt == tries, !Exists(keyLog(zip)));
+      if (attempt == tries) {
+        // The completion deletes the zip on the transport's thread, after its telemetry.
+        EXPECT_TRUE(WaitUntil([&] { return !Exists(keyLog(zip)); }));
+      } else {
+        EXPECT_TRUE(Exists(keyLog(zip)));
+      }
       EXPECT_EQ(asked + 1, qor_login_testing::CallCount(kRequest)) << "no next zip after a failure";
       EXPECT_TRUE(WaitUntil([&] { return log.contains("stHttpBody = quota exceeded"); }));
     }

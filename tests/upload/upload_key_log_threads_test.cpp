@@ -80,7 +80,8 @@ TEST_F(KeyLogUploadThreadsTest, CompletionRacingTheCallFindsItsZip) {
   ASSERT_TRUE(WaitUntil([] { return UploadEvents() == 3; }));
   manager_testing::QuiesceModule();
   for (const char* zip : {"1_a.zip", "2_b.zip", "3_c.zip"}) {
-    EXPECT_FALSE(Exists(keyLogFolder_ + zip)) << zip;
+    // The last completion deletes its zip after its telemetry.
+    EXPECT_TRUE(WaitUntil([this, zip] { return !Exists(keyLogFolder_ + zip); })) << zip;
   }
   EXPECT_FALSE(log.contains("completion of an unknown upload"));
 }
