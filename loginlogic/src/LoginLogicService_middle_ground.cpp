@@ -20,6 +20,7 @@
 #include "loginlogic_config_records.h"
 #include "loginlogic_log.h"
 #include "loginlogic_message.h"
+#include "loginlogic_wiped_record.h"
 #include "qor_httptrans/records.h"
 #include "qor_os_adapter/mirt.h"
 #include "trelisc/securec.h"
@@ -35,17 +36,6 @@ namespace {
 constexpr int32_t kDefaultConnectTimeout = 10;
 constexpr int32_t kDefaultRequestTimeout = 30;
 constexpr const char* kDownloadDescription = "DownloadFromMiddleGroundProc";
-
-// A record that is wiped when the procedure leaves, whichever way: the proxy
-// record holds a clear password, the exchange record its request and answer.
-template <class T>
-struct WipedOnExit {
-  T record{};
-  WipedOnExit() { memset_s(&record, sizeof(T), 0, sizeof(T)); }
-  ~WipedOnExit() { memset_s(&record, sizeof(T), 0, sizeof(T)); }
-  WipedOnExit(const WipedOnExit&) = delete;
-  WipedOnExit& operator=(const WipedOnExit&) = delete;
-};
 
 void OverwriteText(Json::Value& member);
 
@@ -218,7 +208,7 @@ class RequestParts {
     }
     record.header = headers_.get();
     record.tlsParam = FillTls(param, tls_.record, copyErrors);
-    record.proxyInfo = FillProxy(param, proxy_->record, copyErrors);
+    record.proxyInfo = FillProxy(param, *proxy_, copyErrors);
     LogCopyErrors(copyErrors);
     return true;
   }
@@ -233,8 +223,8 @@ class RequestParts {
 
  private:
   HeaderArray headers_;
-  WipedOnExit<HttpTlsParam> tls_;
-  std::unique_ptr<WipedOnExit<HttpProxyParam>> proxy_ = std::make_unique<WipedOnExit<HttpProxyParam>>();
+  WipedRecord<HttpTlsParam> tls_;
+  WipedBlock<HttpProxyParam> proxy_{new HttpProxyParam()};
 };
 
 }  // namespace
@@ -304,8 +294,8 @@ void LoginLogicService::RequestMiddleGround(Json::Value& request) {
 int LoginLogicService::RequestMiddleGroundProc(const SecureString& text, LoginLogicService* service) {
   return RunOneShot(text, service, [](Json::Value& request, LoginLogicService* self) -> int {
     Json::Value& param = request["param"];
-    auto exchange = std::make_unique<WipedOnExit<HttpSynSendParam>>();
-    HttpSynSendParam& record = exchange->record;
+    WipedBlock<HttpSynSendParam> exchange(new HttpSynSendParam());
+    HttpSynSendParam& record = *exchange;
     int copyErrors = 0;
     copyErrors += strcpy_s(record.url, sizeof(record.url), ReadString(param, "url").c_str());
     record.type = ReadInt(param, "type", 0);
@@ -344,7 +334,7 @@ void LoginLogicService::DownloadFromMiddleGround(Json::Value& request) {
 int LoginLogicService::DownloadFromMiddleGroundProc(const SecureString& text, LoginLogicService* service) {
   return RunOneShot(text, service, [](Json::Value& request, LoginLogicService* self) -> int {
     Json::Value& param = request["param"];
-    WipedOnExit<HttpDownloadParam> download;
+    WipedRecord<HttpDownloadParam> download;
     HttpDownloadParam& record = download.record;
     int copyErrors = 0;
     const std::string url = ReadString(param, "url");

@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "loginlogic_wiped_record.h"
 #include "trelisc/securec.h"
 #include "zel_conf/records.h"
 #include "zel_conf/records_account.h"
@@ -31,29 +32,6 @@ class QueryRegionControlParam;
 class QueryRegionControlParamEx;
 class LoginUserConfig;
 
-// Owner of a large block of the login parameters: zeroes it before the memory
-// goes back, since the blocks carry the SIP password.
-template <class T>
-struct WipedBlockDeleter {
-  void operator()(T* block) const noexcept {
-    if (block != nullptr) {
-      memset_s(block, sizeof(T), 0, sizeof(T));
-      delete block;
-    }
-  }
-};
-template <class T>
-using WipedBlock = std::unique_ptr<T, WipedBlockDeleter<T>>;
-
-// A zero-filled block allocated without throwing; empty when memory runs out.
-template <class T>
-WipedBlock<T> allocateWipedBlock() {
-  WipedBlock<T> block(new (std::nothrow) T);
-  if (block) {
-    memset_s(block.get(), sizeof(T), 0, sizeof(T));
-  }
-  return block;
-}
 
 class CallConfManager {
  public:

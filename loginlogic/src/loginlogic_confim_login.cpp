@@ -7,6 +7,7 @@
 #include "loginlogic_confim.h"
 #include "loginlogic_encrypt_utils.h"
 #include "loginlogic_log.h"
+#include "loginlogic_wiped_record.h"
 #include "loginlogic_rs_cache.h"
 #include "loginlogic_utils.h"
 #include "qor_conf_im/qor_conf_im.h"
@@ -42,21 +43,6 @@ std::string certificatePattern(const std::string& caPath) {
   return pattern + "*.pem";
 }
 
-// The clear password lives in this buffer for one pass only and is wiped when
-// the buffer goes, whichever way the pass ends.
-class ClearPasswordBuffer {
- public:
-  ClearPasswordBuffer() { std::memset(bytes_, 0, sizeof(bytes_)); }
-  ~ClearPasswordBuffer() { memset_s(bytes_, sizeof(bytes_), 0, sizeof(bytes_)); }
-  ClearPasswordBuffer(const ClearPasswordBuffer&) = delete;
-  ClearPasswordBuffer& operator=(const ClearPasswordBuffer&) = delete;
-  char* data() { return bytes_; }
-  int capacity() const { return static_cast<int>(sizeof(bytes_)); }
-
- private:
-  char bytes_[kClearPasswordSize];
-};
-
 }  // namespace
 
 void LoginConfIm::Login(LoginConfImInfo info) {
@@ -82,21 +68,22 @@ void LoginConfIm::Login(LoginConfImInfo info) {
   std::memset(&tls, 0, sizeof(tls));
   tls.caFilePattern = pattern.c_str();
 
-  ClearPasswordBuffer password;
+  // The clear password lives here for this pass only, wiped however it ends.
+  loginlogic::WipedRecord<char[kClearPasswordSize]> password;
   ConfImProxyParam proxy;
   std::memset(&proxy, 0, sizeof(proxy));
   if (!info.useSignalProxy) {
     const loginlogic::ProxyInfo& proxyInfo = info.proxyInfo;
     if (!proxyInfo.m_strProxyAccountPswd.empty()) {
       const std::string protectedPassword(proxyInfo.m_strProxyAccountPswd.c_str());
-      loginlogic::EncryptUtils::getInst()->Base64DecodeThenDecrypt(protectedPassword, password.data(),
-                                                                   password.capacity());
+      loginlogic::EncryptUtils::getInst()->Base64DecodeThenDecrypt(protectedPassword, password.record,
+                                                                   static_cast<int>(sizeof(password.record)));
     }
     proxy.server = proxyInfo.m_strProxyServer.c_str();
     proxy.port = static_cast<uint16_t>(proxyInfo.m_iProxyPort);
     proxy.account = proxyInfo.m_strProxyAccount.c_str();
-    proxy.password = password.data();
-    LOGIC_LOG_INFO << "confIm proxy: " << proxyInfo.m_strProxyServer.size() << " " << std::strlen(password.data());
+    proxy.password = password.record;
+    LOGIC_LOG_INFO << "confIm proxy: " << proxyInfo.m_strProxyServer.size() << " " << std::strlen(password.record);
   } else {
     LOGIC_LOG_INFO << "confIm use signal proxy";
   }

@@ -7,6 +7,7 @@
 
 #include "loginlogic_log.h"
 #include "loginlogic_obj_impl.h"
+#include "loginlogic_wiped_record.h"
 #include "trelisc/securec.h"
 
 namespace loginlogic {
@@ -28,19 +29,6 @@ bool FillResult(const LoginCompletedResult& in, bool withTokens, LoginCompletedR
   return failed == 0;
 }
 
-// The record carries tokens: wiped before its stack slot is reused.
-struct WipedResult {
-  LoginCompletedResultObj record;
-  ~WipedResult() { memset_s(&record, sizeof(record), 0, sizeof(record)); }
-};
-
-struct WipingDelete {
-  void operator()(LoginStatusInfoObj* record) const noexcept {
-    memset_s(record, sizeof(LoginStatusInfoObj), 0, sizeof(LoginStatusInfoObj));
-    delete record;
-  }
-};
-
 }  // namespace
 
 // ---- the global adapter ------------------------------------------------------------
@@ -55,7 +43,7 @@ void LoginOldGlobalCallback::onLoginStatusInfoChange(const LoginStatusInfo& stat
     return;
   }
   // 12 KB with tokens: on the heap, wiped when it goes, also if the host throws.
-  std::unique_ptr<LoginStatusInfoObj, WipingDelete> record(new LoginStatusInfoObj);
+  WipedBlock<LoginStatusInfoObj> record(new LoginStatusInfoObj);
   LoginLogicObjImpl::convertStatus(status, *record);
   host->onLoginStatusInfoChange(*record);
 }
@@ -137,7 +125,8 @@ void LoginOldGlobalCallback::onPushUserMessage(uint32_t result, LOGINLOGIC_E_PUS
 
 void LoginOldCompletedCallback::onSuccess(const LoginCompletedResult& result) {
   if (CompletedCallbackObj* host = LoginLogicObjImpl::instance().loginCallback()) {
-    WipedResult out;
+    // The record carries tokens: wiped before its stack slot is reused.
+    WipedRecord<LoginCompletedResultObj> out;
     int failed = 0;
     if (!FillResult(result, true, out.record, failed)) {
       LOGIC_LOG_ERR << "secure func return err:";
@@ -156,7 +145,8 @@ void LoginOldCompletedCallback::onFailure(int32_t result, std::string message) {
 
 void LogoutOldCompletedCallback::onSuccess(const LoginCompletedResult& result) {
   if (CompletedCallbackObj* host = LoginLogicObjImpl::instance().logoutCallback()) {
-    WipedResult out;
+    // The record carries tokens: wiped before its stack slot is reused.
+    WipedRecord<LoginCompletedResultObj> out;
     int failed = 0;
     if (!FillResult(result, false, out.record, failed)) {
       LOGIC_LOG_INFO << "secure func return err: " << failed;
