@@ -2,6 +2,7 @@
 // first, else the one file beside the binary that holds the loader, with the
 // loader's error text masked.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -52,8 +53,12 @@ TEST_F(VantrelLoaderTest, AnInProcessLibraryIsServedFirstAndOutlivesItsRemoval) 
 }
 
 TEST_F(VantrelLoaderTest, TheFileOnDiskIsTheOneBesideTheBinary) {
-  const fs::path program = fs::canonical("/proc/self/exe");
-  EXPECT_EQ((program.parent_path() / "libqor_im_json.so").string(),
+  // The binary that holds the loader: this program, or the layer's own shared
+  // library in a tree of shared layers.
+  Dl_info loader{};
+  ASSERT_NE(0, dladdr(reinterpret_cast<void*>(&win32compat::LibraryPathBesideModule), &loader));
+  const fs::path binary = fs::canonical(loader.dli_fname);
+  EXPECT_EQ((binary.parent_path() / "libqor_im_json.so").string(),
             win32compat::LibraryPathBesideModule("qor_im_json.dll"));
   win32compat_testing::SetModuleFolder(folder_);
   EXPECT_EQ(folder_ + "/libqor_im_json.so", win32compat::LibraryPathBesideModule("qor_im_json.dll"));

@@ -29,6 +29,7 @@
 #include "loginlogic_vantrel.h"
 #include "middle_ground_access.h"
 #include "qor_login/testing.h"
+#include "qor_os_adapter/testing.h"
 
 namespace {
 
@@ -142,13 +143,7 @@ void CheckWipedAfterStatics() {
   _exit(left.empty() && gatewayShutDown ? 0 : 3);
 }
 
-// Registered while this program's static objects are built, which happens
-// before the module's (they come later in the link): the handler therefore
-// runs after the module's static objects, the wipers among them, are gone.
-const bool g_wipeCheckRegistered = std::atexit(CheckWipedAfterStatics) == 0;
-
 TEST(ManagerExitOrderDeathTest, SecretsAreWipedWhenTheStaticsGoAndTheObjectsStayUsable) {
-  ASSERT_TRUE(g_wipeCheckRegistered);
   EXPECT_EXIT(
       {
         alarm(20);
@@ -190,6 +185,8 @@ TEST(ManagerExitOrderDeathTest, SecretsAreWipedWhenTheStaticsGoAndTheObjectsStay
         if (planted.size() != 11) {
           _exit(4);
         }
+        // Runs after the module's static objects, the wipers among them, are gone.
+        mirt_testing::SetFinalisationProbe(CheckWipedAfterStatics);
         g_checkWipeAtExit = true;
         std::exit(0);
       },

@@ -13,6 +13,7 @@
 #include "qor_commonlib/log_stream.h"
 #include "qor_commonlib/qor_crypt.h"
 #include "qor_commonlib/testing.h"
+#include "qor_os_adapter/testing.h"
 #include "zel_utils/secure_string.h"
 
 namespace loginlogic {
@@ -165,7 +166,7 @@ std::size_t NonZeroBytesOf(const EncryptUtils* instance) {
   return count;
 }
 
-__attribute__((destructor)) void InspectKeyAfterExit() {
+void InspectKeyAfterExit() {
   if (!g_inspectAfterExit.load()) {
     return;
   }
@@ -184,6 +185,7 @@ TEST(EncryptUtilsExit, KeyAndVectorAreWipedAndLateCallsRefusedAtExit) {
           _exit(44);  // no key drawn: the check below would prove nothing
         }
         g_inspectAfterExit.store(true);
+        mirt_testing::SetFinalisationProbe(InspectKeyAfterExit);
         std::exit(0);
       },
       ::testing::ExitedWithCode(42), "");

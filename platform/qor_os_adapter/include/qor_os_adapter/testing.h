@@ -82,4 +82,12 @@ void SetWindowsSystemVersion(int version);
 void FailRemoveAsInUse(const std::string& name);
 void ClearRemoveFailures();
 
+// ---- the end of the process ------------------------------------------------------------
+// Runs `probe` when this layer is finalised at exit (the last probe set wins;
+// nullptr clears it). Every library above this layer, the module among them, is
+// finalised before it, and when the layers are linked into the program its
+// finalisers run after every static object is destroyed: either way the probe
+// sees the module after all of its static objects are gone.
+void SetFinalisationProbe(void (*probe)());
+
 }  // namespace mirt_testing
