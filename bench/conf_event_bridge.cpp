@@ -6,7 +6,7 @@
 //   takes and hands to the gateway), beside the baseline's copy-and-post of the
 //   same bytes;
 // - latency with an idle worker: from just before the callback to the first
-//   effect of the handler (event 19 sets the gateway state), beside the
+//   effect of the handler (event 1 stores the SIP state it carries), beside the
 //   baseline's post-to-run of a job that sets a flag.
 // The main worker writes its information lines to a real log file, as in
 // production. A summary prints the ratios: median callback cost at most 2x the

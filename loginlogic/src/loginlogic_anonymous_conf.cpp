@@ -5,13 +5,31 @@
 
 #include <utility>
 
+#include "loginlogic_exit_wiper.h"
 #include "loginlogic_log.h"
 
 namespace loginlogic {
 
+namespace {
+
+ExitWiper<AnonymousJoinConf> g_exitWiper;
+
+}  // namespace
+
 AnonymousJoinConf& AnonymousJoinConf::getInst() {
-  static AnonymousJoinConf* const instance = new AnonymousJoinConf();
+  // Never destroyed (see the header); the join request's application nonce and
+  // signature are held in clear, so the stored records are wiped at exit.
+  static AnonymousJoinConf* const instance = g_exitWiper.watch(new AnonymousJoinConf());
   return *instance;
+}
+
+void AnonymousJoinConf::wipeSecretsAtExit() noexcept {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The records' assignments wipe the secrets they drop.
+  confInfo_ = AnonymousConfInfo();
+  proxyInfo_ = ProxyInfo();
+  tempAccount_ = TempAccountInfo();
+  isJoinConfByLink_ = 0;
 }
 
 void AnonymousJoinConf::setAnonymousConfInfo(const AnonymousLoginDataGroup& group) {
@@ -117,11 +135,7 @@ ProxyInfo AnonymousJoinConf::getProxyInfo() const {
 }
 
 void AnonymousJoinConf::storeRequest(const AnonymousLoginDataGroup& request) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    confInfo_ = request.confInfo;
-    proxyInfo_ = request.proxyInfo;
-  }
+  setAnonymousConfInfo(request);
   request.toInfoLog();
 }
 

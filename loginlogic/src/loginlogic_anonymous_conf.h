@@ -42,6 +42,9 @@ class AnonymousJoinConf {
   // Built on first use and never destroyed: completion callbacks and the
   // detached feedback thread may read it while statics are torn down at exit.
   static AnonymousJoinConf& getInst();
+  // Puts the stored records back to their defaults, wiping their secrets; run
+  // once the module's static objects go (loginlogic_exit_wiper.h). Must not log.
+  void wipeSecretsAtExit() noexcept;
 
   AnonymousJoinConf(const AnonymousJoinConf&) = delete;
   AnonymousJoinConf& operator=(const AnonymousJoinConf&) = delete;

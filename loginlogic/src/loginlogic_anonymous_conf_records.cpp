@@ -2,11 +2,8 @@
 // by offset, the protection of their passwords and the log lines.
 #include "loginlogic_anonymous_conf_records.h"
 
-#include <cstring>
-#include <string_view>
-
 #include "loginlogic_callconf_payload.h"
-#include "loginlogic_encrypt_utils.h"
+#include "loginlogic_kro_events_support.h"
 #include "loginlogic_log.h"
 #include "loginlogic_login_records_secret.h"
 #include "qor_commonlib/log_stream.h"
@@ -17,30 +14,6 @@ namespace loginlogic {
 using commonutil::CommonUtilPrivateManager;
 
 namespace {
-
-// A text of a record that holds a secret, read without a clear std::string on
-// the way: the bytes go through a stack buffer that is wiped afterwards.
-SecureString SecretAt(const ConfPayloadReader& record, size_t offset, size_t width) {
-  char buffer[1024];
-  const size_t room = width < sizeof(buffer) ? width + 1 : sizeof(buffer);
-  SecureString secret;
-  if (record.copyTextTo(offset, width, buffer, room) == 0) {
-    secret.assign(buffer, strnlen(buffer, room));
-  }
-  memset_s(buffer, sizeof(buffer), 0, sizeof(buffer));
-  return secret;
-}
-
-// Replaces a clear secret by its protected form; the clear text is wiped.
-void Protect(SecureString& secret) {
-  if (secret.empty()) {
-    return;
-  }
-  std::string protectedText = EncryptUtils::getInst()->EncryptToString(std::string_view(secret.data(), secret.size()));
-  SecureWipe(secret);
-  secret.assign(protectedText.data(), protectedText.size());
-  SecureWipe(protectedText);
-}
 
 uint64_t Uint64At(const ConfPayloadReader& record, size_t offset) {
   return static_cast<uint64_t>(record.uint32At(offset)) | (static_cast<uint64_t>(record.uint32At(offset + 4)) << 32);
@@ -105,7 +78,7 @@ AnonymousLoginDataGroup AnonymousLoginDataGroup::fromJoinRequest(const ConfPaylo
   info.siteUrl = record.textAt(0, 256);
   info.sitePort = record.int32At(256);
   info.confId = record.textAt(260, 32);
-  info.confPwd = SecretAt(record, 292, 64);
+  info.confPwd = record.textAt<SecureString>(292, 64);
   info.confRandom = record.textAt(356, 128);
   info.isOpenCam = record.int32At(484, 1);
   info.isOpenMic = record.int32At(488, 1);
@@ -115,7 +88,7 @@ AnonymousLoginDataGroup AnonymousLoginDataGroup::fromJoinRequest(const ConfPaylo
   group.proxyInfo.m_strProxyServer = record.textAt(504, 256);
   group.proxyInfo.m_iProxyPort = record.int32At(760);
   group.proxyInfo.m_strProxyAccount = record.textAt(764, 129);
-  group.proxyInfo.m_strProxyAccountPswd = SecretAt(record, 893, 64);
+  group.proxyInfo.m_strProxyAccountPswd = record.textAt<SecureString>(893, 64);
   info.localIp = record.textAt(957, 1024);
   info.nickName = record.textAt(1981, 256);
   info.appId = record.textAt(2237, 128);
@@ -137,7 +110,7 @@ AnonymousLoginDataGroup AnonymousLoginDataGroup::fromLinkRecord(const ConfPayloa
   group.proxyInfo.m_strProxyServer = record.textAt(268, 256);
   group.proxyInfo.m_iProxyPort = record.int32At(524);
   group.proxyInfo.m_strProxyAccount = record.textAt(528, 129);
-  group.proxyInfo.m_strProxyAccountPswd = SecretAt(record, 657, 64);
+  group.proxyInfo.m_strProxyAccountPswd = record.textAt<SecureString>(657, 64);
   info.localIp = record.textAt(721, 1024);
   info.linkSiteUrl = record.textAt(1745, 256);
   info.linkRandom = record.textAt(2001, 128);
@@ -155,7 +128,7 @@ AnonymousLoginDataGroup AnonymousLoginDataGroup::fromConfInfoRecord(const ConfPa
   info.siteUrl = record.textAt(1313, 1572 - 1313);
   info.sitePort = record.int32At(1572);
   info.confId = record.textAt(128, 32);
-  info.confPwd = SecretAt(record, 160, 64);
+  info.confPwd = record.textAt<SecureString>(160, 64);
   info.localIp = record.textAt(2029, 1024);
   info.nickName = record.textAt(3053, 3312 - 3053);
   info.isOpenCam = record.int32At(3312, 1);
@@ -166,13 +139,13 @@ AnonymousLoginDataGroup AnonymousLoginDataGroup::fromConfInfoRecord(const ConfPa
   group.proxyInfo.m_strProxyServer = record.textAt(1576, 256);
   group.proxyInfo.m_iProxyPort = record.int32At(1832);
   group.proxyInfo.m_strProxyAccount = record.textAt(1836, 129);
-  group.proxyInfo.m_strProxyAccountPswd = SecretAt(record, 1965, 64);
+  group.proxyInfo.m_strProxyAccountPswd = record.textAt<SecureString>(1965, 64);
   return group;
 }
 
-void AnonymousLoginDataGroup::protectConfPassword() { Protect(confInfo.confPwd); }
+void AnonymousLoginDataGroup::protectConfPassword() { protectSecret(confInfo.confPwd); }
 
-void AnonymousLoginDataGroup::protectProxyPassword() { Protect(proxyInfo.m_strProxyAccountPswd); }
+void AnonymousLoginDataGroup::protectProxyPassword() { protectSecret(proxyInfo.m_strProxyAccountPswd); }
 
 void AnonymousLoginDataGroup::toInfoLog() const {
   confInfo.toInfoLog();

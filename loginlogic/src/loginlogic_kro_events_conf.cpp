@@ -29,10 +29,6 @@ void protectCredentials(TempAccountInfo& account) {
   protectSecret(account.confPwd);
 }
 
-// The conference server type a quick join's login takes from its account: 1
-// and 5 carry over, any other value gives 0 (an MCU conference).
-int32_t quickJoinConfServerType(int32_t accountType) { return (accountType == 1 || accountType == 5) ? accountType : 0; }
-
 // Puts the record's token in place of the user data's: the old one is wiped
 // first, and the new one is copied straight from the record, so no other copy
 // of either is left behind.
@@ -65,7 +61,7 @@ void LoginKRO::qorLoginCBQuickAnonymousJoinConfResult(unsigned int param1, unsig
   std::shared_ptr<LoginResultInfo> result =
       resultFromEngineUserData(static_cast<int32_t>(param1), record == nullptr ? nullptr : &record->userData);
   // Derived for this result only: the engine's record is never written.
-  result->confServerType = quickJoinConfServerType(account->confServerType);
+  result->confServerType = knownConfServerType(account->confServerType);
   if (record != nullptr) {
     replaceToken(result->kroToken, record->kroToken);
     replaceToken(result->refreshToken, record->refreshToken);

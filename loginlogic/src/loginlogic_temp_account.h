@@ -95,4 +95,8 @@ class TempAccountInfo : public MessageObject {
   QuickJoinExtension quickJoinExtension;
 };
 
+// The conference server type as the guest join tells them apart: 1 and 5 (the
+// RTC kinds) carry over, any other value gives 0 (an MCU conference).
+int32_t knownConfServerType(int32_t value);
+
 }  // namespace loginlogic

@@ -1,36 +1,25 @@
 // The temporary account that the conference module supplies with the conference
-// information (event 10), and the video rule shared by every account.
+// information (event 10), and the video and server-type rules shared by every
+// account.
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <string_view>
 
 #include "loginlogic_callconf_payload.h"
-#include "loginlogic_encrypt_utils.h"
+#include "loginlogic_kro_events_support.h"
 #include "loginlogic_temp_account.h"
-#include "trelisc/securec.h"
 
 namespace loginlogic {
 
 namespace {
 
 // Reads a clear secret of the record and stores its protected form; the clear
-// bytes pass through a stack buffer only, wiped before it goes.
+// text is wiped where it was read into.
 void StoreProtected(const ConfPayloadReader& record, size_t offset, size_t width, SecureString& target) {
-  char clear[256];
+  SecureString text = record.textAt<SecureString>(offset, width);
+  protectSecret(text);
   SecureWipe(target);
-  if (record.copyTextTo(offset, width, clear, sizeof(clear)) == 0 && clear[0] != '\0') {
-    std::string protectedText =
-        EncryptUtils::getInst()->EncryptToString(std::string_view(clear, strnlen(clear, sizeof(clear))));
-    target.assign(protectedText.data(), protectedText.size());
-    SecureWipe(protectedText);
-  }
-  memset_s(clear, sizeof(clear), 0, sizeof(clear));
+  target.swap(text);
 }
-
-// 1 and 5 are the RTC kinds the join treats apart; every other value is taken
-// as an MCU conference.
-int32_t KnownServerType(int32_t value) { return (value == 1 || value == 5) ? value : 0; }
 
 }  // namespace
 
@@ -43,7 +32,7 @@ TempAccountInfo::TempAccountInfo(const ConfPayloadReader& record) {
   account = record.textAt(481, 256);
   StoreProtected(record, 737, 192, accountPwd);
   accessUrl = record.textAt(929, 1313 - 929);
-  confServerType = KnownServerType(record.int32At(3332));
+  confServerType = knownConfServerType(record.int32At(3332));
   isWebinar = record.int32At(3336) != 0;
   role = record.int32At(3340);
   allowAudience = record.int32At(3344) != 0;
@@ -57,6 +46,8 @@ TempAccountInfo::TempAccountInfo(const ConfPayloadReader& record) {
   confCorpId = record.textAt(4036, 256);
   regionName = record.textAt(4292);
 }
+
+int32_t knownConfServerType(int32_t value) { return (value == 1 || value == 5) ? value : 0; }
 
 bool TempAccountInfo::isVideoConf() const { return mediaType.find("Video") != std::string::npos; }
 

@@ -3,6 +3,9 @@
 // read by offset into a group, the video rule and the real-site rule.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "guest_join_fixture.h"
@@ -10,6 +13,7 @@
 #include "loginlogic_anonymous_conf_records.h"
 #include "loginlogic_callconf_payload.h"
 #include "loginlogic_temp_account.h"
+#include "qor_os_adapter/testing.h"
 
 namespace {
 
@@ -178,6 +182,37 @@ TEST(GuestRecords, UnterminatedTextsEndAtTheirWidthOrThePayloadsEnd) {
   EXPECT_EQ(group.confInfo.nickName, std::string(256, 'N'));
   EXPECT_EQ(group.confInfo.appId, "app-1");
   EXPECT_EQ(group.confInfo.signature, "SIGN");
+}
+
+// The guest join object is never destroyed; the join request it stores holds
+// the application nonce and signature in clear. Checked once every static
+// object of the module is gone: the readers take the object's lock, so a wipe
+// that left it held hangs (and the alarm fails the test).
+void CheckStoredRequestWipedAfterStatics() {
+  const loginlogic::AnonymousJoinConf& join = loginlogic::AnonymousJoinConf::getInst();
+  const loginlogic::AnonymousConfInfo info = join.getConfInfo();
+  const bool wiped = info.nonce.empty() && info.signature.empty() && info.confPwd.empty() &&
+                     join.getProxyInfo().m_strProxyAccountPswd.empty();
+  _exit(wiped ? 0 : 3);
+}
+
+TEST(GuestRecordsDeathTest, StoredJoinRequestIsWipedWhenTheStaticsGo) {
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        const std::vector<unsigned char> bytes = JoinRequest().bytes();
+        AnonymousLoginDataGroup group = AnonymousLoginDataGroup::fromJoinRequest(readerOf(bytes));
+        group.protectConfPassword();
+        group.protectProxyPassword();
+        loginlogic::AnonymousJoinConf& join = loginlogic::AnonymousJoinConf::getInst();
+        join.setAnonymousConfInfo(group);
+        if (join.getConfInfo().nonce != "nonce-1" || join.getProxyInfo().m_strProxyAccountPswd.empty()) {
+          _exit(4);
+        }
+        mirt_testing::SetFinalisationProbe(CheckStoredRequestWipedAfterStatics);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
