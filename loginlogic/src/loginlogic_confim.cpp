@@ -189,9 +189,11 @@ void LoginConfIm::SetLoginStatus(int32_t status) {
 void LoginConfIm::PostEvent(ConfImEvent event, bool atBack) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (quitQueued_) {
-      // The event thread is ending or gone: nothing queued now would run, and the
-      // callbacks and timers it leaves behind would fill the list without end.
+    if (quitQueued_ || !initialised_.load()) {
+      // The event thread is ending, gone or never started (the client is
+      // switched off in the configuration): nothing queued now would run, and
+      // record changes, callbacks and timers would fill the list without end,
+      // each event with its copy of the token.
       return;
     }
     quitQueued_ = event.type == loginlogic::CONFIM_EVT_QUIT;

@@ -75,8 +75,7 @@ void LoginConfIm::Login(LoginConfImInfo info) {
   if (!info.useSignalProxy) {
     const loginlogic::ProxyInfo& proxyInfo = info.proxyInfo;
     if (!proxyInfo.m_strProxyAccountPswd.empty()) {
-      const std::string protectedPassword(proxyInfo.m_strProxyAccountPswd.c_str());
-      loginlogic::EncryptUtils::getInst()->Base64DecodeThenDecrypt(protectedPassword, password.record,
+      loginlogic::EncryptUtils::getInst()->Base64DecodeThenDecrypt(proxyInfo.m_strProxyAccountPswd, password.record,
                                                                    static_cast<int>(sizeof(password.record)));
     }
     proxy.server = proxyInfo.m_strProxyServer.c_str();

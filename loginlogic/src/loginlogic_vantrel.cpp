@@ -5,7 +5,6 @@
 #include "loginlogic_exit_wiper.h"
 #include "loginlogic_log.h"
 #include "qor_commonlib/log_stream.h"
-#include "trelisc/securec.h"
 #include "zel_utils/common_util_private_manager.h"
 
 namespace loginlogic {
@@ -171,19 +170,7 @@ void LoginVantrelInfo::toInfoLog() const {
                  << ", caPath = " << LogStream::FilterWord(caPath, 4);
 }
 
-// --- Records and the lock ------------------------------------------------------------------
-
-VantrelLoginRecords::VantrelLoginRecords() {
-  memset_s(&tls, sizeof(tls), 0, sizeof(tls));
-  memset_s(&proxy, sizeof(proxy), 0, sizeof(proxy));
-  memset_s(&login, sizeof(login), 0, sizeof(login));
-}
-
-VantrelLoginRecords::~VantrelLoginRecords() {
-  memset_s(&tls, sizeof(tls), 0, sizeof(tls));
-  memset_s(&proxy, sizeof(proxy), 0, sizeof(proxy));
-  memset_s(&login, sizeof(login), 0, sizeof(login));
-}
+// --- The lock ------------------------------------------------------------------------------
 
 VantrelMutex::VantrelMutex() {
   if (MIRT_MutexInitRecursive(block_, 0) != 0) {

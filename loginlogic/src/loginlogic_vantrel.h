@@ -137,15 +137,11 @@ struct VantrelLogParams {
 };
 
 // The three records of one login attempt; they hold the clear proxy password
-// and the token, and are wiped when the attempt ends.
+// and the token: an attempt keeps them in a WipedRecord, wiped however it ends.
 struct VantrelLoginRecords {
   VantrelTlsParam tls;
   VantrelProxyParam proxy;
   VantrelLoginParam login;
-  VantrelLoginRecords();
-  ~VantrelLoginRecords();
-  VantrelLoginRecords(const VantrelLoginRecords&) = delete;
-  VantrelLoginRecords& operator=(const VantrelLoginRecords&) = delete;
 };
 
 // Test doors: put the component back to its start values between tests.

@@ -10,6 +10,7 @@
 #include "loginlogic_rs_cache.h"
 #include "loginlogic_utils.h"
 #include "loginlogic_vantrel.h"
+#include "loginlogic_wiped_record.h"
 #include "qor_commonlib/vkd_base64.h"
 #include "trelisc/securec.h"
 #include "zel_utils/common_util_private_manager.h"
@@ -143,13 +144,13 @@ void LoginVantrel::Login(const LoginVantrelInfo& info, bool relogin) {
   const std::string& host = parts[0];
 
   // Wiped when they go out of scope, on every path.
-  VantrelLoginRecords records;
-  if (!fillLoginRecords(info, records)) {
+  WipedRecord<VantrelLoginRecords> records;
+  if (!fillLoginRecords(info, records.record)) {
     return;
   }
   VantrelLoginAck ack;
   std::memset(&ack, 0, sizeof(ack));
-  doRealLogin(relogin, host, port, info, records, ack);
+  doRealLogin(relogin, host, port, info, records.record, ack);
   onLoginAck(ack);
 }
 

@@ -62,6 +62,21 @@ TEST_F(ConfImLifecycleTest, InitStartsInOrderOnceAndGoesOnPastEveryFailure) {
   });
 }
 
+// Switched off in the configuration, the client is never started: record
+// changes and the library's callbacks queue nothing that no thread would take.
+TEST_F(ConfImLifecycleTest, ANeverStartedClientQueuesNothing) {
+  runInFreshProcess([&] {
+    LoginConfIm* client = LoginConfIm::GetInstance();
+    ASSERT_FALSE(client->isInitialised());
+    manager_testing::RunOnMainWorker([] { LoginConfIm::GetInstance()->OnLoginInfoChanged(UsableInfo()); });
+    ConfImTestAccess::queueLogin(UsableInfo());
+    qor_conf_im_testing::FireHeartBeat();
+    qor_conf_im_testing::FireStopHeartBeat();
+    EXPECT_EQ(0u, ConfImTestAccess::pendingEvents());
+    EXPECT_TRUE(qor_conf_im_testing::Calls().empty());
+  });
+}
+
 TEST_F(ConfImLifecycleTest, UnInitQuitsBeforeEverythingQueuedAndPassesTheLibrarysResult) {
   runInFreshProcess([&] {
     commonlib_testing::ScopedLogLevel level(LOG_LEVEL_INFO);
