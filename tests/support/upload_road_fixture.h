@@ -28,6 +28,7 @@
 #include "kro_events_fixture.h"
 #include "loginlogic.h"
 #include "manager_fixture.h"
+#include "platform_common/wait.h"
 #include "qor_httptrans/testing.h"
 #include "qor_login/scripted_answers.h"
 #include "qor_login/upload_answers.h"
@@ -44,14 +45,7 @@ namespace upload_testing {
 // The deadline is far beyond a healthy run: under a sanitizer, with the disk busy
 // writing back other tests' archives, a chain of uploads has taken over 10 s.
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return platform_common::WaitUntil(done, deadline, std::chrono::milliseconds(2));
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
@@ -116,11 +110,13 @@ inline std::vector<Json::Value> UserTracks(const std::string& eventName) {
 // As UserTracks, once at least `count` of them were recorded (at most 5 s):
 // for events recorded after the outcome that the test waited for.
 inline std::vector<Json::Value> WaitForUserTracks(const std::string& eventName, std::size_t count) {
-  std::vector<Json::Value> found = UserTracks(eventName);
-  for (int wait = 0; wait < 500 && found.size() < count; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    found = UserTracks(eventName);
-  }
+  std::vector<Json::Value> found;
+  platform_common::WaitUntil(
+      [&] {
+        found = UserTracks(eventName);
+        return found.size() >= count;
+      },
+      std::chrono::seconds(5), std::chrono::milliseconds(10));
   return found;
 }
 

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kDefaultZipLevel = -1;
 constexpr int kUrlMaskRule = 14;
-constexpr uint32_t kHttpOk = 200;
 constexpr int32_t kNoUploadInfo = -1;
 constexpr const char* kFormFieldName = "feedbackDTO";
 
@@ -197,19 +196,9 @@ int FeedbackLog::uploadFeedBack(const UserUploadInfo& info, ResultCallback callb
 }
 
 uint32_t FeedbackLog::httpcallback(uint32_t handle, int32_t error, HttpUploadResponse* response) {
-  int32_t result = 0;
-  if (error != 0 || response == nullptr) {
-    result = error != 0 ? error : kResultRefused;
-    LOGIC_LOG_ERR << "[FeedbackLog] upload failed, request error, status code: " << error;
-  } else {
-    LOGIC_LOG_INFO << "[FeedbackLog] upload info success, status code: " << 0
-                   << ", ulStatusCode = " << response->ulStatusCode;
-    result = response->ulStatusCode == kHttpOk ? 0 : static_cast<int32_t>(response->ulStatusCode);
-    if (result != 0 && response->stHttpBody != nullptr && response->bodyLen > 0) {
-      LOGIC_LOG_ERR << "stHttpBody = "
-                    << std::string(response->stHttpBody, static_cast<std::size_t>(response->bodyLen));
-    }
-  }
+  const UploadCompletion completion = UploadUtils::ReadCompletion("[FeedbackLog] ", error, response);
+  // An error 0 without a response has no code of its own: reported as refused.
+  const int32_t result = completion.succeeded ? 0 : (completion.code != 0 ? completion.code : kResultRefused);
   qor_http_release_handle(handle);
   FeedbackLog& self = getInst();
   {

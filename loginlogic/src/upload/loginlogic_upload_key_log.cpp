@@ -132,7 +132,6 @@ void UploadKeyLog::CopyUploadKeyLogInfo(const tagLOGIN_S_UPLOAD_INFO_RESULT& ans
     LOGIC_LOG_ERR << "secure func return err:" << failed;
   }
   uploadKeyLogInfo_ = copy;
-  uploadFilePath_ = upload_files::FieldText(copy.logFolder) + upload_files::FieldText(copy.zipName);
 }
 
 int UploadKeyLog::ZipAllKeyLogFiles(const std::string& folder, const std::string& zipPath) {
@@ -274,10 +273,6 @@ void UploadKeyLog::DeleteUploadingZipFile(const SentZip& zip) {
       undeletable_.insert(zip.name);
     }
   }
-  std::lock_guard<std::recursive_mutex> lock(stateMutex_);
-  if (uploadFilePath_ == zip.path) {
-    uploadFilePath_.clear();
-  }
 }
 
 int UploadKeyLog::UploadNextZipFile() {
@@ -316,7 +311,6 @@ int UploadKeyLog::RequestUploadNextFile(const std::string& zipName) {
 void UploadKeyLog::ResetUploadInfo() {
   std::lock_guard<std::recursive_mutex> lock(stateMutex_);
   uploadKeyLogInfo_ = tagZelUploadKeyLogInfo{};
-  uploadFilePath_.clear();
   failedTimes_.clear();
 }
 

@@ -93,7 +93,6 @@ class UploadKeyLog {
   // Guards every member but `sent_`, and the mark file.
   std::recursive_mutex stateMutex_;
   tagZelUploadKeyLogInfo uploadKeyLogInfo_{};
-  std::string uploadFilePath_;
   std::map<std::string, int> failedTimes_;
   std::set<std::string> markedFiles_;
   // Zips this process failed to delete for another reason than their being
