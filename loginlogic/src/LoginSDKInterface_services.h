@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "qor_login/kro_records.h"
@@ -28,6 +29,10 @@ std::string_view FieldView(const char (&field)[N]) {
   }
   return std::string_view(field, length);
 }
+
+// A null argument that the slot refuses rather than follows: the error line
+// "<operation> Parm error!" and 412200002.
+int32_t RefuseNull(const char* operation);
 
 // Hands the request to the login engine and wipes all of it as soon as the
 // call returns, whatever the result: it holds passwords in clear. The engine's result.

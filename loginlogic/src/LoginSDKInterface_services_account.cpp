@@ -4,22 +4,17 @@
 #include <string>
 
 #include "LoginSDKInterface.h"
+#include "LoginSDKInterface_services.h"
 #include "LoginlogicDataConvert.h"
 #include "loginlogic.h"
-#include "loginlogic_log.h"
 
 namespace loginlogic {
 
 namespace {
 
-constexpr int32_t kBadParameter = 412200002;
-
 LoginLogic& facade() { return LoginLogic::getInst(); }
 
-int32_t refuseNull(const char* operation) {
-  LOGIC_LOG_ERR << operation << " Parm error!";
-  return kBadParameter;
-}
+using sdk_services::RefuseNull;
 
 }  // namespace
 
@@ -35,8 +30,7 @@ int32_t LoginImpl::ChangeUserInfo(const ZELSDK::tagChangeUserInfo* info) {
 
 int32_t LoginImpl::ChangeUserConfigInfo(const ZELSDK::tagUserPropertyList* info) {
   if (info == nullptr || info->count < 1 || info->properties == nullptr) {
-    LOGIC_LOG_ERR << "ChangeUserConfigInfo Parm error!";
-    return kBadParameter;
+    return RefuseNull("ChangeUserConfigInfo");
   }
   ChangeUserInfoParam param;
   {
@@ -81,7 +75,7 @@ int32_t LoginImpl::RegisterCorp(const ZELSDK::tagRegisterCorpInfo* info) {
 
 int32_t LoginImpl::CancelCorp(const char* authToken) {
   if (authToken == nullptr) {
-    return refuseNull("CancelCorp");
+    return RefuseNull("CancelCorp");
   }
   return facade().cancelCorp(authToken);
 }
@@ -93,7 +87,7 @@ int32_t LoginImpl::QueryUserInfo(const ZELSDK::tagQueryUserInfo* info) {
 
 int32_t LoginImpl::RegisterRequestVerifyCode(const ZELSDK::tagRegisterInfo* info) {
   if (info == nullptr) {
-    return refuseNull("RegisterRequestVerifyCode");
+    return RefuseNull("RegisterRequestVerifyCode");
   }
   RegisterInfo param = LoginlogicDataConvert::RegisterInfoFrom(*info);
   return facade().registerRequestVerifyCode(param);
@@ -101,7 +95,7 @@ int32_t LoginImpl::RegisterRequestVerifyCode(const ZELSDK::tagRegisterInfo* info
 
 int32_t LoginImpl::RequestSlider(const ZELSDK::tagReqSliderInfo* info) {
   if (info == nullptr) {
-    return refuseNull("RequestSlider");
+    return RefuseNull("RequestSlider");
   }
   ReqSliderParam param = LoginlogicDataConvert::ReqSliderFrom(*info);
   return facade().requestSlider(param);
@@ -109,7 +103,7 @@ int32_t LoginImpl::RequestSlider(const ZELSDK::tagReqSliderInfo* info) {
 
 int32_t LoginImpl::CheckSlider(const ZELSDK::tagCheckSliderInfo* info) {
   if (info == nullptr) {
-    return refuseNull("CheckSlider");
+    return RefuseNull("CheckSlider");
   }
   CheckSliderParam param = LoginlogicDataConvert::CheckSliderFrom(*info);
   return facade().checkSlider(param);

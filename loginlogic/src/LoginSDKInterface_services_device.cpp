@@ -4,6 +4,7 @@
 #include <string>
 
 #include "LoginSDKInterface.h"
+#include "LoginSDKInterface_services.h"
 #include "LoginlogicDataConvert.h"
 #include "loginlogic.h"
 #include "loginlogic_log.h"
@@ -36,8 +37,7 @@ int32_t LoginImpl::ReportSipRegisterStatus(const ZELSDK::tagSipRegisterInfo* inf
 
 int32_t LoginImpl::QueryActiveQrCodeDetail(const char* code) {
   if (code == nullptr) {
-    LOGIC_LOG_ERR << "QueryActiveQrCodeDetail Parm error!";
-    return kBadParameter;
+    return sdk_services::RefuseNull("QueryActiveQrCodeDetail");
   }
   return facade().queryActiveQrCodeDetail(code);
 }

@@ -49,6 +49,11 @@ tagLOGIN_S_CHANGE_REGISTER_PASSWORD ChangePasswordRequest(std::string_view text1
   return request;
 }
 
+int32_t RefuseNull(const char* operation) {
+  LOGIC_LOG_ERR << operation << " Parm error!";
+  return kBadParameter;
+}
+
 int SendChangePassword(tagLOGIN_S_CHANGE_REGISTER_PASSWORD& request) {
   const int code = qor_login_change_register_password(&request);
   (void)memset_s(&request, sizeof(request), 0, sizeof(request));
@@ -59,8 +64,7 @@ int SendChangePassword(tagLOGIN_S_CHANGE_REGISTER_PASSWORD& request) {
 
 int32_t LoginImpl::ModifyPassword(const ZELSDK::tagPasswordInfo* info) {
   if (info == nullptr) {
-    LOGIC_LOG_ERR << "ModifyPassword Parm error!";
-    return kBadParameter;
+    return sdk_services::RefuseNull("ModifyPassword");
   }
   // The engine changes the password of the account it is given: the one that
   // logged in.

@@ -2,6 +2,7 @@
 // SSO, invitations, enterprise applicants, device resources, regions, pair-code
 // joins, SSO schemas, third-party apps, media logs and CA certificates.
 #include "LoginSDKInterface.h"
+#include "LoginSDKInterface_services.h"
 #include "LoginlogicDataConvert.h"
 #include "loginlogic.h"
 #include "loginlogic_log.h"
@@ -10,16 +11,12 @@ namespace loginlogic {
 
 namespace {
 
-constexpr int32_t kBadParameter = 412200002;
 constexpr int32_t kNoDomain = 111071061;
 constexpr int32_t kNoArgument = 1;
 
 LoginLogic& facade() { return LoginLogic::getInst(); }
 
-int32_t refuseNull(const char* operation) {
-  LOGIC_LOG_ERR << operation << " Parm error!";
-  return kBadParameter;
-}
+using sdk_services::RefuseNull;
 
 }  // namespace
 
@@ -33,7 +30,7 @@ int32_t LoginImpl::GetSSOAuthorizeUrl(const char* domain) {
 
 int32_t LoginImpl::QueryInvitationCode(const char* code) {
   if (code == nullptr) {
-    return refuseNull("QueryInvitationCode");
+    return RefuseNull("QueryInvitationCode");
   }
   return facade().QueryInvitationCode(code);
 }
@@ -44,7 +41,7 @@ int32_t LoginImpl::QueryCorpApplicantList(const QueryCorpApplicantListParam* par
 
 int32_t LoginImpl::DealCorpApplicant(const char* applicantId, bool agree) {
   if (applicantId == nullptr) {
-    return refuseNull("DealCorpApplicant");
+    return RefuseNull("DealCorpApplicant");
   }
   return facade().DealCorpApplicant(applicantId, agree);
 }
@@ -67,7 +64,7 @@ int32_t LoginImpl::ScanPairCodeForJoin(const ScanJoinInfoParam* param) { return 
 
 int32_t LoginImpl::QuerySSOSchemaConfig(const char* schema) {
   if (schema == nullptr) {
-    return refuseNull("QuerySSOSchemaConfig");
+    return RefuseNull("QuerySSOSchemaConfig");
   }
   return facade().QuerySSOSchemaConfig(schema);
 }

@@ -17,16 +17,16 @@ namespace {
 GlobalCallbackObj* Host() { return LoginLogicObjImpl::instance().globalCallback(); }
 
 // The result record of a completed login or logout; tokens only for a login.
-// False when a copy did not fit (that field stays empty).
-bool FillResult(const LoginCompletedResult& in, bool withTokens, LoginCompletedResultObj& out, int& failed) {
-  failed = strcpy_s(out.uuid, sizeof(out.uuid), in.uuid.c_str());
+// The summed copy results: not 0 when a text did not fit (that field stays empty).
+int FillResult(const LoginCompletedResult& in, bool withTokens, LoginCompletedResultObj& out) {
+  int failed = strcpy_s(out.uuid, sizeof(out.uuid), in.uuid.c_str());
   out.hasIm = in.hasIm;
   out.isBindPhone = in.isBindPhone;
   if (withTokens) {
     failed += strcpy_s(out.kroToken, sizeof(out.kroToken), in.kroToken.c_str());
     failed += strcpy_s(out.refreshToken, sizeof(out.refreshToken), in.refreshToken.c_str());
   }
-  return failed == 0;
+  return failed;
 }
 
 }  // namespace
@@ -127,8 +127,7 @@ void LoginOldCompletedCallback::onSuccess(const LoginCompletedResult& result) {
   if (CompletedCallbackObj* host = LoginLogicObjImpl::instance().loginCallback()) {
     // The record carries tokens: wiped before its stack slot is reused.
     WipedRecord<LoginCompletedResultObj> out;
-    int failed = 0;
-    if (!FillResult(result, true, out.record, failed)) {
+    if (FillResult(result, true, out.record) != 0) {
       LOGIC_LOG_ERR << "secure func return err:";
     }
     host->onSuccess(out.record);
@@ -147,8 +146,8 @@ void LogoutOldCompletedCallback::onSuccess(const LoginCompletedResult& result) {
   if (CompletedCallbackObj* host = LoginLogicObjImpl::instance().logoutCallback()) {
     // The record carries tokens: wiped before its stack slot is reused.
     WipedRecord<LoginCompletedResultObj> out;
-    int failed = 0;
-    if (!FillResult(result, false, out.record, failed)) {
+    const int failed = FillResult(result, false, out.record);
+    if (failed != 0) {
       LOGIC_LOG_INFO << "secure func return err: " << failed;
     }
     host->onSuccess(out.record);

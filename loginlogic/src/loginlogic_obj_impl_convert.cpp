@@ -3,6 +3,7 @@
 // texts going to the host are bounded copies, a text that does not fit
 // leaving its field empty (a cut token would look valid).
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,14 +49,13 @@ std::vector<std::string> CredentialWords(const AuthorizeInfoObj& in) {
   return words;
 }
 
-// The host's secrets are masked in every later log line.
+// The host's secrets are masked in every later log line. The mask takes an
+// ordinary string, so the one copy made for it is wiped here; an empty field
+// registers nothing.
 template <std::size_t N>
 void MaskInLog(const char (&field)[N]) {
-  SecureString word;
-  Convert::AssignSecret(word, field);
-  if (!word.empty()) {
-    LogStream::AddSensitiveWord(std::string(word.data(), word.size()), 0);
-  }
+  std::string word(field, strnlen(field, N));
+  LogStream::AddSensitiveWord(word, 0);
   SecureWipe(word);
 }
 

@@ -107,8 +107,7 @@ class PlainRecordHostTest : public ::testing::Test {
     qor_login_testing::InjectEvent(QOR_LOGIN_EVT_KRO_AUTHORIZE_USERDATA_RESULT, 0, 0, builder.TakeEventBytes());
   }
   // Logs out and waits for the outcome, the logout timer running on the manual clock.
-  static void logOut() {
-    Completion logout;
+  static void logOut(Completion& logout) {
     ASSERT_EQ(0, LoginObjMgrInterface::getInst()->logout(&logout));
     ASSERT_TRUE(qor_login_testing::WaitIdle());
     for (int i = 0; i < 10 && logout.heard.entries().empty(); ++i) {
@@ -157,13 +156,7 @@ TEST_F(PlainRecordHostTest, ALoginAndALogoutReachTheHostsOwnObjects) {
   EXPECT_TRUE(first.heard.entries().empty());
 
   Completion logout;
-  ASSERT_EQ(0, module.logout(&logout));
-  ASSERT_TRUE(qor_login_testing::WaitIdle());
-  for (int i = 0; i < 10 && logout.heard.entries().empty(); ++i) {
-    mirt_testing::AdvanceClock(1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(logout.heard.waitFor("success"));
+  ASSERT_NO_FATAL_FAILURE(logOut(logout));
   const std::vector<std::string> outcome = logout.heard.entries();
   ASSERT_EQ(1u, outcome.size());
   EXPECT_NE(std::string::npos, outcome[0].find(" [] []")) << "a logout carries no token: " << outcome[0];
@@ -209,7 +202,8 @@ TEST_F(PlainRecordHostTest, ALateOutcomeReachesTheLatestCallsObject) {
   EXPECT_EQ("success uuid-plain [kro-token-plain] [refresh-token-plain]", heard[1]);
   EXPECT_TRUE(first.heard.entries().empty()) << "the first call's object was replaced";
   qor_login_testing::ClearAutoResponders();
-  logOut();
+  Completion logout;
+  logOut(logout);
 }
 
 // Objects the exit handler talks to: never destroyed, as a host's would be.
