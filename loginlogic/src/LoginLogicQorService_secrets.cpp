@@ -21,7 +21,7 @@ bool IsSecretKey(const std::string& key) {
       "password",      "proxy_pwd",     "proxyPassword", "middle_ground_token", "middle_ground_auth_code",
       "register_token", "authCode",     "authToken",     "newPassWord",         "token",
       "verifyCode",    "sliderToken",   "signature",     "nonce",               "login_token",
-      "refresh_token", "tmpKey"};
+      "refresh_token", "tmpKey",        "kro_token"};
   return kSecretKeys->count(key) != 0;
 }
 

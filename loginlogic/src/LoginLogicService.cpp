@@ -106,9 +106,7 @@ char* LoginLogicService::ProcessJsonMsg(Json::Value& request) {
 void LoginLogicService::SendPlainRsp(Json::Value& request) {
   Json::Value reply(Json::objectValue);
   EchoRequest(reply, request, nullptr);
-  std::string text = StyledText(reply);
-  PushSendMsg(text.data(), static_cast<uint32_t>(text.size()));
-  SecureWipe(text);
+  QueueReply(reply);
 }
 
 void LoginLogicService::SendLoginRsp(Json::Value& request, int result, const LoginCompletedResult* completed,
@@ -116,7 +114,9 @@ void LoginLogicService::SendLoginRsp(Json::Value& request, int result, const Log
   Json::Value reply(Json::objectValue);
   EchoRequest(reply, request, nullptr);
   reply["result"] = result;
-  Json::Value param(Json::objectValue);
+  // Built in place: the reply holds the only copy of the token, wiped once queued.
+  Json::Value& param = reply["param"];
+  param = Json::Value(Json::objectValue);
   if (result == 0 && completed != nullptr) {
     param["uuid"] = completed->uuid;
     param["has_im"] = static_cast<int>(completed->hasIm);
@@ -124,20 +124,11 @@ void LoginLogicService::SendLoginRsp(Json::Value& request, int result, const Log
   } else {
     param["message"] = message;
   }
-  reply["param"] = param;
-  std::string text = StyledText(reply);
-  PushSendMsg(text.data(), static_cast<uint32_t>(text.size()));
-  SecureWipe(text);
+  QueueReply(reply);
+  WipeSecrets(reply);
 }
 
-void LoginLogicService::SendLogoutRsp(Json::Value& request, int result) {
-  Json::Value reply(Json::objectValue);
-  EchoRequest(reply, request, nullptr);
-  reply["result"] = result;
-  std::string text = StyledText(reply);
-  PushSendMsg(text.data(), static_cast<uint32_t>(text.size()));
-  SecureWipe(text);
-}
+void LoginLogicService::SendLogoutRsp(Json::Value& request, int result) { MakeRsp(result, request, nullptr); }
 
 Json::Value RequestIdentity(const Json::Value& request) {
   Json::Value identity(Json::objectValue);

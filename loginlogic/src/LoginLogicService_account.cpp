@@ -176,6 +176,7 @@ void LoginLogicService::RegisterSetServerInfo(Json::Value& request) {
 void LoginLogicService::RegisterRequestVerifyCode(Json::Value& request) {
   RegisterInfo info = service_account::ReadRegisterInfo(request);
   LoginLogic::getInst().registerRequestVerifyCode(info);
+  SecureWipe(info.sliderToken);
 }
 
 void LoginLogicService::RequestSlider(Json::Value& request) {
@@ -186,11 +187,13 @@ void LoginLogicService::RequestSlider(Json::Value& request) {
 void LoginLogicService::CheckSlider(Json::Value& request) {
   CheckSliderParam slider = service_account::ReadCheckSliderParam(request);
   LoginLogic::getInst().checkSlider(slider);
+  SecureWipe(slider.token);
 }
 
 void LoginLogicService::MemberPreVerify(Json::Value& request) {
   PreVerifyParam verify = service_account::ReadPreVerifyParam(request);
   LoginLogic::getInst().memberPreVerify(verify);
+  SecureWipe(verify.verifyCode);
 }
 
 void LoginLogicService::UserRegister(Json::Value& request) {
@@ -219,8 +222,7 @@ void LoginLogicService::CheckVerifyCode(Json::Value& request) {
 // notification for them.
 void LoginLogicService::RegisterCorp(Json::Value& request) {
   RegisterCorpParam corp = service_account::ReadRegisterCorpParam(request);
-  LoginLogic::getInst().registerCorp(corp);
-  SecureWipe(corp.authToken);
+  LoginLogic::getInst().registerCorp(corp);  // the record wipes its token itself
 }
 
 void LoginLogicService::CancelCorp(Json::Value& request) {

@@ -14,7 +14,9 @@
 #include "LoginLogicService_reads.h"
 #include "loginlogic.h"
 #include "loginlogic_log.h"
+#include "loginlogic_record_steps.h"
 #include "trelisc/securec.h"
+#include "zel_utils/secure_string.h"
 
 namespace loginlogic {
 
@@ -28,10 +30,6 @@ struct FreeDeleter {
   void operator()(char* block) const { std::free(block); }
 };
 
-void WipeText(std::string& text) {
-  if (!text.empty()) memset_s(&text[0], text.size(), 0, text.size());
-}
-
 // The request's record and its own copy of "param": the contact data and
 // whatever the host put beside them are wiped when the handler leaves,
 // whichever way. The path table is freed with it.
@@ -43,7 +41,7 @@ struct FeedbackRequest {
     UserFeedBackInfo& feedback = info.feedBack;
     for (std::string* text : {&feedback.userName, &feedback.corpName, &feedback.email, &feedback.phone,
                               &feedback.detailContent, &info.destPath, &info.productName}) {
-      WipeText(*text);
+      SecureWipe(*text);
     }
     info.filePath = nullptr;
     LoginLogicQorService::WipeSecrets(param);
@@ -108,9 +106,7 @@ void LoginLogicService::FeedBackLog(Json::Value& request) {
     feedback.info.productName = ReadString(feedback.param, "product_name");
     ReadFeedback(feedback.param, feedback.info.feedBack);
     LoginLogic::getInst().compressAndUpload(feedback.info, &loginLogicNotify::FeedBackLogNotify);
-    if (copyErrors != 0) {
-      LOGIC_LOG_ERR << "err_no = " << copyErrors;
-    }
+    record_steps::logCopyErrors(copyErrors, "err_no = ");
   } catch (const std::exception& error) {
     LOGIC_LOG_ERR << "FeedBackLog failed: " << error.what();
     FeedBackLogNotify(1);

@@ -20,6 +20,7 @@
 #include "loginlogic_config_records.h"
 #include "loginlogic_log.h"
 #include "loginlogic_message.h"
+#include "loginlogic_record_steps.h"
 #include "loginlogic_wiped_record.h"
 #include "qor_httptrans/records.h"
 #include "qor_os_adapter/mirt.h"
@@ -30,6 +31,7 @@
 namespace loginlogic {
 
 using namespace service_reads;
+using record_steps::logCopyErrors;
 
 namespace {
 
@@ -52,9 +54,7 @@ struct ParsedRequest {
 };
 
 bool ParseOwnCopy(const SecureString& text, Json::Value& request) {
-  SecureString copy(text);
-  const bool parsed = commonutil::PublicUtil::SafeParseJson(copy, request);
-  SecureWipe(copy);
+  const bool parsed = commonutil::PublicUtil::SafeParseJson(text, request);
   if (!parsed) {
     LOGIC_LOG_ERR << "Json::Reader error.";
   }
@@ -72,12 +72,6 @@ void OverwriteText(Json::Value& member) {
 
 // The log serial number handed to the facade: "sno" when it is a 32-bit integer.
 int32_t LogSerialNumber(Json::Value& request) { return ReadInt(request, "sno", 0); }
-
-void LogCopyErrors(int copyErrors) {
-  if (copyErrors != 0) {
-    LOGIC_LOG_ERR << "err_no = " << copyErrors;
-  }
-}
 
 // A text of the response up to its first zero byte.
 std::string ResponseText(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
@@ -209,7 +203,7 @@ class RequestParts {
     record.header = headers_.get();
     record.tlsParam = FillTls(param, tls_.record, copyErrors);
     record.proxyInfo = FillProxy(param, *proxy_, copyErrors);
-    LogCopyErrors(copyErrors);
+    logCopyErrors(copyErrors, "err_no = ");
     return true;
   }
   // Right after the call: the record no longer points at them.
@@ -314,13 +308,13 @@ int LoginLogicService::RequestMiddleGroundProc(const SecureString& text, LoginLo
     const int32_t result = LoginLogicPrivate::getInst().httpSynSendWithRs(&record, LogSerialNumber(request));
     parts.release(record);
 
+    // Built in place rather than through MakeRspWithParam: that would copy the
+    // response body (which can carry a token) once more.
     Json::Value reply(Json::objectValue);
     EchoRequest(reply, request, nullptr);
     reply["result"] = result;
     reply["param"] = ExchangeAnswer(record);
-    std::string replyText = StyledText(reply);
-    self->PushSendMsg(replyText.data(), static_cast<uint32_t>(replyText.size()));
-    SecureWipe(replyText);
+    self->QueueReply(reply);
     return 0;
   });
 }
@@ -380,19 +374,13 @@ int LoginLogicService::QueryRsProc(const SecureString& text, LoginLogicService* 
     const std::string url = ReadString(param, "url");
     const RsAddressNode node = LoginLogicPrivate::getInst().queryFromRs(url);
 
-    Json::Value reply(Json::objectValue);
-    EchoRequest(reply, request, nullptr);
-    reply["result"] = 0;
     Json::Value answer(Json::objectValue);
     answer["access_addr_ipv4"] = node.accessAddrIpv4;
     answer["last_success_addr"] = node.lastSuccessAddress;
     answer["active_region_ipv4"] = node.activeRegionIpv4;
     answer["standby_region_ipv4"] = node.standbyRegionIpv4;
     answer["url"] = node.reqUrl;
-    reply["param"] = answer;
-    std::string replyText = StyledText(reply);
-    self->PushSendMsg(replyText.data(), static_cast<uint32_t>(replyText.size()));
-    SecureWipe(replyText);
+    self->MakeRspWithParam(0, answer, request, nullptr);
     return 0;
   });
 }

@@ -88,19 +88,9 @@ bool LoginKRO::waitForGlobalFaultProbe(const LoginResultInfo& result, const Logi
 }
 
 bool LoginKRO::takeHeldFaultResult(LoginResultInfo& held) {
-  int currentLoginSno = 0;
-  int currentReconnectSno = 0;
-  {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    currentLoginSno = loginSno;
-    currentReconnectSno = reconnectSno;
-  }
   const int32_t code = heldFaultResult_.result;
   const int sno = heldFaultResult_.sno;
-  // An answer for an attempt that was given up or replaced must not act on
-  // the attempt running now.
-  const bool stale = (sno > 0 && sno != currentLoginSno) || (sno < 0 && sno != currentReconnectSno);
-  if (code == 0 || code == kNoResult || stale) {
+  if (code == 0 || code == kNoResult || !isCurrentAttempt(sno)) {
     LOGIC_LOG_WARN << "has log out or invalid sno. result: " << code << ", sno: " << sno;
     return false;
   }

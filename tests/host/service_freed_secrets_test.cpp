@@ -274,6 +274,27 @@ TEST_F(ServiceFreedSecretsServiceTest, TheStatusNotificationLeavesNoTokenInAFree
   EXPECT_EQ(kMarkers[2], sent["param"]["middle_ground_token"].asString());
 }
 
+TEST_F(ServiceFreedSecretsServiceTest, TheLoginReplyLeavesNoTokenInAFreedValue) {
+  loginlogic::LoginLogicService* service = CreatedService();
+  ASSERT_NE(nullptr, service);
+  loginlogic::LoginCompletedResult completed("user-1", loginlogic::LOGINLOGIC_E_HAS_IM_NONE);
+  completed.kroToken = kMarkers[0];
+  Json::Value request = ParseJsonText(R"({"cmd":3,"sno":7,"description":"login"})");
+  {
+    FreedBlockScan scan(kMarkers);
+    service->SendLoginRsp(request, 0, &completed, std::string());
+    scan.stop();
+    EXPECT_EQ(0, scan.unquotedCopies(0));
+  }
+  // The host still receives the token.
+  char* text = nullptr;
+  ASSERT_TRUE(SendMsgExport(&text));
+  const Json::Value sent = ParseJsonText(text);
+  FreeExportMsg(text);
+  EXPECT_EQ(kMarkers[0], sent["param"]["kro_token"].asString());
+  EXPECT_EQ("user-1", sent["param"]["uuid"].asString());
+}
+
 TEST_F(ServiceFreedSecretsServiceTest, FreeExportMsgWipesTheReplyItReleases) {
   LoginLogicQorService* service = CreatedService();
   ASSERT_NE(nullptr, service);
