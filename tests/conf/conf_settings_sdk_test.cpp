@@ -16,17 +16,14 @@
 #include "qor_commonlib/testing.h"
 #include "zel_conf/testing.h"
 #include "zel_utils/testing.h"
+#include "record_fields.h"
 
 namespace {
 
 using namespace loginlogic;
 using Fields = std::map<std::string, std::string>;
 
-template <std::size_t N>
-void put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
+using record_fields::put;
 
 class ConfSettingsSdkTest : public manager_testing::ManagerFixture {
  protected:

@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "LoginlogicDataConvert.h"
+#include "record_fields.h"
 
 using namespace loginlogic;
 
 namespace {
 
-template <std::size_t N>
-void put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
+using record_fields::put;
 
 std::string clear(const SecureString& text) { return std::string(text.data(), text.size()); }
 

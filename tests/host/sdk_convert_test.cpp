@@ -8,6 +8,7 @@
 
 #include "LoginlogicDataConvert.h"
 #include "loginlogic_encrypt_utils.h"
+#include "record_fields.h"
 
 using loginlogic::AuthorizeInfo;
 using loginlogic::AuthorizeInfoEnhance;
@@ -15,11 +16,7 @@ using loginlogic::LoginlogicDataConvert;
 
 namespace {
 
-template <std::size_t N>
-void put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
+using record_fields::put;
 
 TEST(SdkConvertTest, ClientTypeTables) {
   struct Case {

@@ -13,16 +13,13 @@
 #include "manager_fixture.h"
 #include "qor_cfg/qor_cfg.h"
 #include "qor_commonlib/testing.h"
+#include "record_fields.h"
 
 using namespace loginlogic;
 
 namespace {
 
-template <std::size_t N>
-void put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
+using record_fields::put;
 
 struct ResultHost : ILoginResultCallback {
   void OnLoginResultExt(uint32_t result, const char* description, const LoginCompletedResult* info) override {

@@ -12,16 +12,13 @@
 #include "loginlogic_message.h"
 #include "manager_fixture.h"
 #include "qor_commonlib/testing.h"
+#include "record_fields.h"
 
 using namespace loginlogic;
 
 namespace {
 
-template <std::size_t N>
-void put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
+using record_fields::put;
 
 // The worker may write lines of its own meanwhile: only this line is looked at.
 bool Masked(const std::string& word) {

@@ -16,6 +16,7 @@
 #include "manager_fixture.h"
 #include "qor_login/testing.h"
 #include "qor_os_adapter/testing.h"
+#include "record_fields.h"
 
 using namespace loginlogic;
 
@@ -27,11 +28,7 @@ constexpr int kWriterRounds = 300;
 // writer many times, few enough to drain quickly under ThreadSanitizer.
 constexpr int kMaxLogins = 100;
 
-template <std::size_t N>
-void put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
+using record_fields::put;
 
 // Two of each, of different lengths, so that a record read half-written
 // matches neither.

@@ -16,16 +16,13 @@
 #include "qor_track/testing.h"
 #include "zel_utils/server_domain.h"
 #include "zel_utils/testing.h"
+#include "record_fields.h"
 
 using namespace loginlogic;
 
 namespace {
 
-template <std::size_t N>
-void put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
+using record_fields::put;
 
 ZELSDK::tagServerInfo server(const std::string& address, uint32_t port) {
   ZELSDK::tagServerInfo info{};

@@ -15,16 +15,13 @@
 #include "loginlogic.h"
 #include "qor_commonlib/testing.h"
 #include "zelsdk_login.h"
+#include "record_fields.h"
 
 namespace {
 
 using upload_testing::WriteFile;
 
-template <std::size_t N>
-void put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
+using record_fields::put;
 
 class SdkFeedbackTest : public feedback_testing::FeedbackFixture {
  protected:

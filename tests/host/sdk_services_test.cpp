@@ -19,6 +19,7 @@
 #include "qor_login/account_records.h"
 #include "qor_login/account_testing.h"
 #include "qor_login/kro_records.h"
+#include "record_fields.h"
 
 using namespace loginlogic;
 using manager_testing::OnlyCall;
@@ -30,11 +31,7 @@ namespace {
 constexpr int32_t kBadParameter = 412200002;
 constexpr char kStatusToken[] = "status-kro-token-81d2";
 
-template <std::size_t N>
-void put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size() < N ? text.size() : N);
-}
+using record_fields::put;
 
 class SdkServicesTest : public manager_testing::ManagerFixture {
  protected:

@@ -18,6 +18,7 @@
 #include "qor_login/account_records.h"
 #include "qor_login/kro_records.h"
 #include "qor_login/testing.h"
+#include "record_fields.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ constexpr char kDownload[] = "qor_login_download_upgrade_file";
 constexpr char kVersion[] = "qor_login_query_version_info";
 constexpr char kUploadInfo[] = "qor_login_get_upload_info";
 
-template <std::size_t N>
-void put(char (&field)[N], const std::string& value) {
-  std::memset(field, 0, N);
-  std::memcpy(field, value.data(), std::min(value.size(), N));
-}
+using record_fields::put;
 
 class UpgradeTest : public manager_testing::HostedManagerFixture {
  protected:
